@@ -1,0 +1,70 @@
+// console_log: the line-oriented progress stream of the system (standard
+// output). The indexer, the search and the command line write their progress
+// lines here; the system writes no log file.
+//
+// Buffering: on a terminal every insertion is shown at once. When standard
+// output is a file or a pipe the text is block-buffered and flushed at the
+// "Indexing Area: " and "Indexing Directory: " lines (their writers call
+// flush()), before an error message and at exit: an indexing run writes about
+// 50 bytes of word notes per record, and a system call per line would cost as
+// much as the indexing itself. In the interactive mode the stream is pointed
+// at the screen (setSink), where progress is written as teletype output.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+// Where the text goes.
+class ConsoleSink {
+ public:
+  virtual ~ConsoleSink() = default;
+  virtual void write(std::string_view text) = 0;
+  virtual void flush() {}
+};
+
+class ConsoleLog {
+ public:
+  struct EndLine {};
+  static constexpr EndLine endl{};
+
+  // A stream over standard output (file descriptor 1).
+  ConsoleLog();
+  ~ConsoleLog();
+
+  ConsoleLog& operator<<(const char* text);  // a null pointer writes nothing
+  ConsoleLog& operator<<(std::string_view text);
+  ConsoleLog& operator<<(const std::string& text) { return *this << std::string_view(text); }
+  ConsoleLog& operator<<(std::int64_t value);
+  ConsoleLog& operator<<(int value) { return *this << static_cast<std::int64_t>(value); }
+  ConsoleLog& operator<<(EndLine);
+
+  // Hands what is buffered to the sink and flushes it.
+  void flush();
+
+  // Redirects the stream (not owned; nullptr returns to standard output).
+  // unitBuffered: flush after every insertion.
+  void setSink(ConsoleSink* sink, bool unitBuffered);
+  bool unitBuffered() const { return unitBuffered_; }
+
+ private:
+  void afterInsert();
+
+  ConsoleSink* sink_;  // not owned
+  bool unitBuffered_;
+  std::string buffer_;
+};
+
+// The process-wide stream.
+ConsoleLog& consoleLog();
+
+// A sink that collects the text, for tests.
+class StringSink : public ConsoleSink {
+ public:
+  void write(std::string_view text) override { text_.append(text); }
+  const std::string& text() const { return text_; }
+  void clear() { text_.clear(); }
+
+ private:
+  std::string text_;
+};

@@ -36,8 +36,9 @@ class DataField {
   enum Trim { kNone = 0, kLeading = 1, kTrailing = 2, kBoth = 3 };
 
   bool bound() const { return fieldIndex_ >= 0; }
-  char type() const;       // type letter: 'C', 'N', 'D', 'L', ...
-  int width() const;       // len()
+  char type() const;  // type letter: 'C', 'N', 'D', 'L', ...
+  int width() const;
+  int len() const { return width(); }
   int decimals() const;
 
   // The full stored text with blanks trimmed by `trimMode`; a "D" field becomes
@@ -94,9 +95,12 @@ class Database {
   const char* recordBytes() const;
   void markChanged();
 
+  struct Handle;  // the engine's handle of an open table (database_handle.h)
+  Handle* handle() const { return handle_; }
+
  private:
   friend class DataField;
-  struct Handle;
+  friend class EngineContext;
   struct FieldDefinition {
     std::string name;
     char type;
@@ -106,6 +110,7 @@ class Database {
 
   std::string fileName_;
   Handle* handle_ = nullptr;  // owned by the EngineContext's list of open tables
+  std::int32_t record_ = 0;   // current record number, 1-based; count + 1 at end of file
   DataField current_;
   std::unique_ptr<std::vector<FieldDefinition>> definitions_;
   EngineContext& context_;

@@ -9,7 +9,9 @@
 
 namespace {
 
-bool isSeparator(char c) { return c == '\\' || c == '/'; }
+bool isSeparator(char c) {
+  return c == '\\' || c == '/';
+}
 
 bool entryExists(const std::string& path) {
   struct stat st;
@@ -20,7 +22,8 @@ bool entryExists(const std::string& path) {
 // ASCII case, the smallest such name when several do.
 std::optional<std::string> findNoCase(const std::string& directory, std::string_view name) {
   DIR* dir = ::opendir(directory.empty() ? "." : directory.c_str());
-  if (dir == nullptr) return std::nullopt;
+  if (dir == nullptr)
+    return std::nullopt;
   std::optional<std::string> best;
   while (const dirent* entry = ::readdir(dir)) {
     std::string_view candidate(entry->d_name);
@@ -44,7 +47,8 @@ std::string resolveDosPath(std::string_view dosPath) {
   bool parentExists = true;  // once a component is missing, the rest is taken as written
   while (pos <= dosPath.size()) {
     std::size_t end = pos;
-    while (end < dosPath.size() && !isSeparator(dosPath[end])) ++end;
+    while (end < dosPath.size() && !isSeparator(dosPath[end]))
+      ++end;
     std::string_view component = dosPath.substr(pos, end - pos);
     bool trailingSeparator = end < dosPath.size();
     if (!component.empty()) {
@@ -59,20 +63,23 @@ std::string resolveDosPath(std::string_view dosPath) {
       }
       resolved = std::move(candidate);
     }
-    if (trailingSeparator && !resolved.empty() && resolved.back() != '/') resolved += '/';
+    if (trailingSeparator && !resolved.empty() && resolved.back() != '/')
+      resolved += '/';
     pos = end + 1;
   }
   return resolved;
 }
 
 bool dosPathExists(std::string_view dosPath) {
-  if (dosPath.empty()) return false;
+  if (dosPath.empty())
+    return false;
   struct stat st;
   return ::stat(resolveDosPath(dosPath).c_str(), &st) == 0;
 }
 
 bool dosFileExists(std::string_view dosPath) {
-  if (dosPath.empty()) return false;
+  if (dosPath.empty())
+    return false;
   struct stat st;
   return ::stat(resolveDosPath(dosPath).c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }

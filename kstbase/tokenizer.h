@@ -17,7 +17,8 @@ class Tokenizer {
       return {};
     }
     auto end = text_.find_first_of(delimiters, begin);
-    if (end == std::string_view::npos) end = text_.size();
+    if (end == std::string_view::npos)
+      end = text_.size();
     pos_ = end;
     return text_.substr(begin, end - begin);
   }

@@ -1,0 +1,26 @@
+// host_paths: where the host keeps its tables. Every host path is the host
+// setup directory S (ZARSETPATH, read from the control table at start-up)
+// used as a plain text prefix:
+//
+//   S + "CTL\_ANAMES.DBF"                          the list of file areas (FILEAREA)
+//   S + "AREAS\" + area                            one area's listings (DIRFILE)
+//   S + "AREAS\*.DBF"                              every area table
+//   S + "DIRFILES\" + name[7] + "\" + name         one directory listing
+//
+// The table naming rule appends ".DBF" where the name has no dot.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+const std::string& hostSetupPath();
+void setHostSetupPath(std::string path);
+
+std::string areaListPath();
+std::string areaTablePath(std::string_view area);
+std::string areaTablePattern();
+std::string listingTablePath(std::string_view listingName);
+
+// A listing name that may become a path: at least 8 characters (the 8th picks
+// the index folder) and no "/", "\", ":" or control characters.
+bool isPlainListingName(std::string_view name);

@@ -1,0 +1,6 @@
+#include "kstbase/engine_context.h"
+
+EngineContext& engineContext() {
+  static EngineContext context;
+  return context;
+}

@@ -17,7 +17,8 @@ class StandardOutputSink : public ConsoleSink {
     while (!text.empty()) {
       ssize_t put = ::write(1, text.data(), text.size());
       if (put < 0) {
-        if (errno == EINTR) continue;
+        if (errno == EINTR)
+          continue;
         return;
       }
       text.remove_prefix(static_cast<std::size_t>(put));
@@ -34,10 +35,13 @@ StandardOutputSink& standardOutput() {
 
 ConsoleLog::ConsoleLog() : sink_(&standardOutput()), unitBuffered_(::isatty(1) == 1) {}
 
-ConsoleLog::~ConsoleLog() { flush(); }
+ConsoleLog::~ConsoleLog() {
+  flush();
+}
 
 ConsoleLog& ConsoleLog::operator<<(const char* text) {
-  if (text != nullptr) *this << std::string_view(text);
+  if (text != nullptr)
+    *this << std::string_view(text);
   return *this;
 }
 
@@ -62,11 +66,13 @@ ConsoleLog& ConsoleLog::operator<<(EndLine) {
 }
 
 void ConsoleLog::afterInsert() {
-  if (unitBuffered_ || buffer_.size() >= kBufferLimit) flush();
+  if (unitBuffered_ || buffer_.size() >= kBufferLimit)
+    flush();
 }
 
 void ConsoleLog::flush() {
   if (!buffer_.empty()) {
+    atLineStart_ = buffer_.back() == '\n';
     sink_->write(buffer_);
     buffer_.clear();
   }

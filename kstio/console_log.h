@@ -42,6 +42,14 @@ class ConsoleLog {
   // Hands what is buffered to the sink and flushes it.
   void flush();
 
+  // Ends a line that a caller began and did not end (an error message must
+  // not be appended to a "Record: " line).
+  void endPartialLine() {
+    bool partial = buffer_.empty() ? !atLineStart_ : buffer_.back() != '\n';
+    if (partial)
+      *this << endl;
+  }
+
   // Redirects the stream (not owned; nullptr returns to standard output).
   // unitBuffered: flush after every insertion.
   void setSink(ConsoleSink* sink, bool unitBuffered);
@@ -53,6 +61,7 @@ class ConsoleLog {
   ConsoleSink* sink_;  // not owned
   bool unitBuffered_;
   std::string buffer_;
+  bool atLineStart_ = true;  // the last text handed to the sink ended a line
 };
 
 // The process-wide stream.

@@ -1,20 +1,39 @@
-// application: the single program-wide object. It holds the control table,
-// the starting directory (made current again when the run ends), the revision
-// number and the host setup path (ZARSETPATH, the prefix of every host table).
+// application: the single program-wide object. It holds the control table
+// ("CTL\_GSET.DBF"), the directory that was current when the program started
+// (made current again when the object goes away, after an error too), the
+// revision number and the host setup path (ZARSETPATH, the prefix of every
+// host table path).
 #pragma once
 
 #include <string>
 
+#include "kstbase/datfield.h"
+
 class Application {
  public:
-  Application();
+  explicit Application(EngineContext& context);
   ~Application();
+  Application(const Application&) = delete;
+  Application& operator=(const Application&) = delete;
 
+  Database& controlTable() { return controlTable_; }
   float revision() const { return 1.0f; }
-  const std::string& setupPath() const { return setupPath_; }
-  void setSetupPath(std::string path) { setupPath_ = std::move(path); }
+  std::string title() const;
+
+  const std::string& setupPath() const;
+  void setSetupPath(std::string path);
 
  private:
+  Database controlTable_;
   std::string startDirectory_;
-  std::string setupPath_;
 };
+
+// "ZAR Search v" + the revision with three decimals: the title line of the
+// interactive mode and the text of --version.
+std::string programTitle(float revision = 1.0f);
+
+// Makes the directory that holds the program file current: the directory part
+// of argv[0] when it has one (a link to the program placed in a data folder
+// makes that folder the program's own); otherwise the current directory stays.
+// Failures are ignored.
+void enterProgramDirectory(const char* programPath);

@@ -30,6 +30,10 @@ int DataField::width() const {
   return engineOf(table_)->panFieldSize[fieldIndex_];
 }
 
+int DataField::offset() const {
+  return engineOf(table_)->panFieldOffset[fieldIndex_];
+}
+
 int DataField::decimals() const {
   return engineOf(table_)->panFieldDecimals[fieldIndex_];
 }

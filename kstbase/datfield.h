@@ -40,6 +40,9 @@ class DataField {
   int width() const;
   int len() const { return width(); }
   int decimals() const;
+  // Where the field's bytes start in Database::recordBytes() (the deletion
+  // flag is byte 0), for readers that take the raw fixed-width bytes.
+  int offset() const;
 
   // The full stored text with blanks trimmed by `trimMode`; a "D" field becomes
   // MM/DD/YY (the trim mode is then not used).

@@ -1,0 +1,83 @@
+#include "search/query.h"
+
+#include "index/index_file.h"
+#include "kstbase/tokenizer.h"
+#include "search/record_set.h"
+#include "search/search_directory.h"
+
+namespace {
+
+constexpr std::string_view kDelimiters = " \t\n";
+
+std::vector<RecordSet> recordSets(std::vector<SearchTerm>::const_iterator begin,
+                                  std::vector<SearchTerm>::const_iterator end) {
+  std::vector<RecordSet> sets;
+  sets.reserve(static_cast<std::size_t>(end - begin));
+  for (auto term = begin; term != end; ++term)
+    sets.emplace_back(term->records);
+  return sets;
+}
+
+bool anyContains(const std::vector<RecordSet>& sets, std::int32_t record) {
+  for (const RecordSet& set : sets) {
+    if (set.contains(record))
+      return true;
+  }
+  return false;
+}
+
+bool allContain(const std::vector<RecordSet>& sets, std::int32_t record) {
+  for (const RecordSet& set : sets) {
+    if (!set.contains(record))
+      return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+SearchGroup::SearchGroup(std::string_view line) {
+  Tokenizer tokens(line);
+  std::string_view token = tokens.next(kDelimiters);
+  if (token.empty())
+    return;
+  required_.push_back({std::string(token), {}});
+  while (!(token = tokens.next(kDelimiters)).empty()) {
+    std::vector<SearchTerm>* target = nullptr;
+    if (token == "AND") {
+      target = &required_;
+    } else if (token == "NOT") {
+      target = &excluded_;
+    } else {
+      continue;
+    }
+    token = tokens.next(kDelimiters);
+    if (token.empty())
+      return;
+    target->push_back({std::string(token), {}});
+  }
+}
+
+void SearchGroup::lookUpTerms(IndexFile& index) {
+  for (SearchTerm& term : required_)
+    index.readOccurrences(term.word, term.records);
+  for (SearchTerm& term : excluded_)
+    index.readOccurrences(term.word, term.records);
+}
+
+void SearchGroup::collectHits(SearchDirectory& directory) const {
+  if (required_.empty() || required_.front().records.empty())
+    return;
+  const SearchTerm& first = required_.front();
+  std::vector<RecordSet> others = recordSets(required_.begin() + 1, required_.end());
+  std::vector<RecordSet> excluded = recordSets(excluded_.begin(), excluded_.end());
+  HitMap& hits = directory.hits();
+  // Chains list a word's records mostly in descending order, so the place
+  // just before the last insertion is nearly always right.
+  auto hint = hits.end();
+  for (std::int32_t record : first.records) {
+    if (!allContain(others, record) || anyContains(excluded, record))
+      continue;
+    hint = hits.try_emplace(hint, record, first.word);
+  }
+}

@@ -27,6 +27,11 @@
 // an area, each file DIR/<AREA>/<NAME>[.ext] one of its listings, in name
 // order). Names are upper-cased. A listing name needs 8 characters or more
 // with a digit as its 8th; an area name is a plain name without blank or dot.
+//
+// -p DIR also prepares DIR as the search program's own directory for this
+// host: the folders CTL and INDEXES\0 to INDEXES\9, and the control table
+// CTL/_GSET.DBF (REVISION N(6,3) 1.000, ZARSETPATH C(45) = the host folder
+// with a trailing "/", relative to DIR when it lies below it).
 #include <dirent.h>
 #include <sys/stat.h>
 
@@ -51,8 +56,8 @@ constexpr std::size_t kNameWidth = 12;
 constexpr std::size_t kDescriptionWidth = 45;
 
 const char* const kUsage =
-    "Usage: mkhost [-a AREA (-l NAME FILE)...]... HOSTDIR\n"
-    "       mkhost -t DIR HOSTDIR\n"
+    "Usage: mkhost [-p DIR] [-a AREA (-l NAME FILE)...]... HOSTDIR\n"
+    "       mkhost [-p DIR] -t DIR HOSTDIR\n"
     "\n"
     "Builds a host setup tree in HOSTDIR (created when missing) from plain-text\n"
     "file listings: CTL/_ANAMES.DBF (the areas), AREAS/<AREA>.DBF (each area's\n"
@@ -63,6 +68,8 @@ const char* const kUsage =
     "  -l, --listing NAME FILE  add the listing NAME, read from FILE, to the area\n"
     "  -t, --tree DIR           every folder DIR/AREA is an area, every file in it\n"
     "                           a listing named after the file (extension dropped)\n"
+    "  -p, --program DIR        also make DIR the search program's folder for this\n"
+    "                           host: CTL/_GSET.DBF naming HOSTDIR, INDEXES/0..9\n"
     "  -h, --help               show this text\n"
     "\n"
     "A listing file has one line per listing line:\n"
@@ -266,6 +273,44 @@ Totals writeHost(const std::string& host, const std::vector<Area>& areas) {
   return totals;
 }
 
+// The setup path as the control table keeps it: the host folder with a
+// trailing "/", relative to the program folder when it lies below it.
+std::string setupPathFor(const std::string& program, const std::string& host) {
+  std::string dir = program;
+  while (dir.size() > 1 && dir.back() == '/')
+    dir.pop_back();
+  std::string path = host;
+  if (path.compare(0, dir.size() + 1, dir + "/") == 0)
+    path.erase(0, dir.size() + 1);
+  if (path.empty() || path.back() != '/')
+    path += '/';
+  return path;
+}
+
+std::string checkedSetupPath(const std::string& program, const std::string& host) {
+  std::string setupPath = setupPathFor(program, host);
+  if (setupPath.size() > 45) {
+    throw std::runtime_error("mkhost: the setup path " + setupPath +
+                             " is longer than 45 characters");
+  }
+  return setupPath;
+}
+
+void writeProgramFolder(const std::string& program, const std::string& setupPath) {
+  makeDirectories(program + "/CTL");
+  for (char d = '0'; d <= '9'; ++d)
+    makeDirectories(program + "/INDEXES/" + d);
+  EngineContext context;
+  Database table(program + "/CTL/_GSET.DBF", context);
+  table.addField("REVISION", 'N', 6, 3);
+  table.addField("ZARSETPATH", 'C', 45, 0);
+  table.create();
+  table.append();
+  table.field("REVISION").storeNumber(1.0);
+  table.field("ZARSETPATH").setText(setupPath);
+  table.close();
+}
+
 // ------------------------------------------------------------ command line
 
 std::vector<std::string> sortedEntries(const std::string& folder, bool wantFolders) {
@@ -318,6 +363,7 @@ void checkUnique(const std::vector<Area>& areas) {
 
 struct Options {
   std::string host;
+  std::string program;
   std::vector<Area> areas;
   bool help = false;
 };
@@ -344,6 +390,8 @@ Options parseOptions(int argc, char** argv) {
         throw UsageError("mkhost: -l needs an area first (-a)");
       std::string name = checkedListingName(value(i));
       options.areas.back().listings.push_back({name, value(i)});
+    } else if (arg == "-p" || arg == "--program") {
+      options.program = value(i);
     } else if (arg == "-t" || arg == "--tree") {
       std::vector<Area> found = areasFromTree(value(i));
       options.areas.insert(options.areas.end(), found.begin(), found.end());
@@ -373,7 +421,12 @@ int main(int argc, char** argv) {
       std::cout << kUsage;
       return 0;
     }
+    std::string setupPath;
+    if (!options.program.empty())
+      setupPath = checkedSetupPath(options.program, options.host);
     Totals totals = writeHost(options.host, options.areas);
+    if (!options.program.empty())
+      writeProgramFolder(options.program, setupPath);
     std::cout << options.host << ": " << options.areas.size() << " areas, " << totals.listings
               << " listings, " << totals.records << " records\n";
     return 0;

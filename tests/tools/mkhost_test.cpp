@@ -189,6 +189,35 @@ TEST(MkhostTest, RefusesBadInput) {
   }
 }
 
+TEST(MkhostTest, PreparesTheProgramFolder) {
+  TempDir dir;
+  writeFileBytes(dir.path("a.txt"), "A.ZIP alpha\n");
+  const std::string program = dir.path("run");
+  struct Row {
+    std::string host;
+    std::string setupPath;
+  };
+  const Row table[] = {
+      {program + "/HOST", "HOST/"},  // below the program folder: relative
+      {dir.path("h"), dir.path("h") + "/"},
+  };
+  for (const Row& row : table) {
+    SCOPED_TRACE(row.host);
+    ASSERT_EQ(
+        mkhost({"-p", program, "-a", "MAIN", "-l", "QL000001", dir.path("a.txt"), row.host}).status,
+        0);
+    EXPECT_EQ(rows(program + "/CTL/_GSET.DBF", {"REVISION", "ZARSETPATH"}),
+              std::vector<std::string>{" 1.000|" + row.setupPath});
+    struct stat st;
+    EXPECT_EQ(::stat((program + "/INDEXES/9").c_str(), &st), 0);
+  }
+  std::string deep = dir.path(std::string(50, 'x'));
+  ToolRun run = mkhost({"-p", program, "-a", "MAIN", "-l", "QL000001", dir.path("a.txt"), deep});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.output, "mkhost: the setup path " + deep + "/ is longer than 45 characters\n");
+  EXPECT_FALSE(fileExists(deep));  // checked before anything is written
+}
+
 TEST(MkhostTest, ShowsItsUsage) {
   ToolRun run = mkhost({"--help"});
   EXPECT_EQ(run.status, 0);

@@ -1,0 +1,55 @@
+#include "indexer/area_indexer.h"
+
+#include "indexer/host_paths.h"
+#include "indexer/listing_indexer.h"
+#include "kstbase/engine_context.h"
+#include "kstbase/system_error.h"
+#include "kstio/console_log.h"
+#include "kstio/screen.h"
+
+namespace {
+
+void announceListing(const std::string& dirFile) {
+  consoleLog() << "Indexing Directory: " << dirFile << ConsoleLog::endl;
+  consoleLog().flush();
+}
+
+}  // namespace
+
+bool indexArea(const std::string& areaName) {
+  Screen& s = screen();
+  s.setForeground(colour::kWhite);
+  s.setBackground(colour::kBlack);
+  s.clearRegion(0, 0, kScreenColumns - 1, kScreenRows - 1);
+  consoleLog() << "Indexing Area: " << areaName << ConsoleLog::endl;
+  consoleLog().flush();
+
+  Database area(areaTablePath(areaName), engineContext());
+  area.open();
+  bool aborted = false;
+  while (!area.eof() && !aborted) {
+    std::string dirFile = area.field("DIRFILE").text(DataField::kBoth);
+    announceListing(dirFile);
+    aborted = ListingIndexer(dirFile).indexListing();
+    if (!aborted)
+      area.skip();
+  }
+  area.close();
+  return aborted;
+}
+
+void indexSingleListing(const std::string& areaName, long listingNumber) {
+  Database area(areaTablePath(areaName), engineContext());
+  area.open();
+  if (listingNumber < 1 || listingNumber > area.recordCount()) {
+    std::string fileName = area.fileName();
+    area.close();
+    throw SystemError(fileName + " has no listing number " + std::to_string(listingNumber) + ".");
+  }
+  area.go(static_cast<std::int32_t>(listingNumber));
+  std::string dirFile = area.field("DIRFILE").text(DataField::kBoth);
+  area.close();
+  consoleLog() << ConsoleLog::endl;
+  announceListing(dirFile);
+  ListingIndexer(dirFile).indexListing();
+}

@@ -1,0 +1,48 @@
+// listing_indexer: turns one directory listing of the host into its keyword
+// index.
+//
+// For the listing N (the DIRFILE value cut before its first dot), d = N[7]:
+//
+//   S + "DIRFILES\" + d + "\" + N (+ ".DBF")   the listing table (listing_table.h)
+//   "INDEXES\" + d + "\" + N + ".$$$"          the index while it is built
+//   "INDEXES\" + d + "\" + N + ".NDX"          the finished index
+//
+// What a record contributes, by the first two characters of its ENTRYTYPE:
+//
+//   "-" and any      nothing; every directly following record whose second
+//                    character is "2" (its continuation lines) is skipped too
+//   other and "0"    nothing
+//   other and "1"    DOSNAME, blanks trimmed, as one word; then the description
+//   other and other  the words of the description (description_words.h)
+//
+// Each word is stored with the number of the record it was read from. The
+// progress goes to the console, one line per record at which the walk stands:
+// "Record: " + number, then the word notes of IndexFile::addOccurrence. Escape
+// pressed between two records writes "Aborted..." and ends the run.
+//
+// The index is built under ".$$$". A completed run writes it to the disk
+// (fsync) and renames it over the ".NDX", which replaces the old index in one
+// step: a search finds the old index or the new one, never none and never a
+// half-written one. An aborted run removes the ".$$$"; a failed run (an error
+// raised on the way) leaves it for the next run to delete. Either way the old
+// ".NDX" stays as it was.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+class ListingIndexer {
+ public:
+  // Refuses (SystemError) a DIRFILE value whose listing name is not a plain
+  // file name of at least 8 characters (host_paths.h, isPlainListingName).
+  explicit ListingIndexer(std::string_view dirFile);
+  virtual ~ListingIndexer();
+
+  // Builds the index; true when Escape aborted the run, false when it completed.
+  bool indexListing();
+
+  const std::string& listingName() const { return listingName_; }
+
+ private:
+  std::string listingName_;
+};

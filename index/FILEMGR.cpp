@@ -1,0 +1,284 @@
+#include "index/FILEMGR.h"
+
+#include <limits>
+
+#include "index/coding.h"
+#include "kstbase/check.h"
+
+namespace {
+
+// The ring over one node layout. Every algorithm follows the node chain from
+// the current node; a walk longer than the number of nodes the file could hold
+// means the ring is damaged and ends with an InternalError instead of looping.
+class FreeSpaceRing : public FreeSpaceList {
+ public:
+  // create: write a fresh node at offset 12; otherwise load the node there.
+  FreeSpaceRing(FileManager& file, const FreeSpaceLayout& layout, bool create)
+      : file_(file), node_(layout) {
+    current_ = FileManager::kFirstNode;
+    if (create) {
+      node_.reset(FileManager::kFirstNode);
+      save();
+    } else {
+      load(FileManager::kFirstNode);
+    }
+  }
+
+  std::int32_t allocate(std::int32_t size) override;
+  void deallocate(std::int32_t offset) override;
+  std::int32_t nodeSize() const override { return node_.layout().nodeSize; }
+
+ private:
+  void load(std::int32_t offset);
+  void save();
+  void loadNext(std::int64_t& steps);
+  void unlinkEmptied();
+  void giveBack(std::int32_t loc, std::int32_t space);
+  void addNode(std::int32_t loc, std::int32_t space);
+
+  FileManager& file_;  // not owned: the list belongs to it
+  std::int32_t current_;
+  FreeSpaceNode node_;
+};
+
+// Loads the node at offset over the image and makes it current.
+void FreeSpaceRing::load(std::int32_t offset) {
+  unsigned char bytes[FileManager::kNodeSize];
+  file_.readOrThrow(offset, bytes, static_cast<std::size_t>(nodeSize()));
+  node_.decode(bytes);
+  current_ = offset;
+  if (node_.magic != node_.layout().magic) {
+    throw InternalError(formatMessage("[MAGIC] Bad magic number: %ld (should be %ld)", node_.magic,
+                                      node_.layout().magic));
+  }
+  if (!node_.countInRange()) {
+    throw InternalError(
+        formatMessage("[FLIST] Bad free list node at %ld: count %ld", offset, node_.count));
+  }
+}
+
+void FreeSpaceRing::save() {
+  unsigned char bytes[FileManager::kNodeSize];
+  node_.encode(bytes);
+  file_.writeOrThrow(current_, bytes, static_cast<std::size_t>(nodeSize()));
+}
+
+// Moves to the next node of the ring, counting the step against the most
+// nodes the file could hold.
+void FreeSpaceRing::loadNext(std::int64_t& steps) {
+  if (++steps > file_.size() / nodeSize() + 1) {
+    throw InternalError(formatMessage("[FLIST] Free list loops at %ld", current_, 0));
+  }
+  load(node_.next);
+}
+
+// Takes the first range that fits from the first node along the ring that has
+// one; when none has, cuts the block from the end of the used area.
+std::int32_t FreeSpaceRing::allocate(std::int32_t size) {
+  KST_CHECK(size >= 0);
+  std::uint32_t len = (static_cast<std::uint32_t>(size) + 7) & ~3u;
+  const std::int32_t startNode = current_;
+  std::int64_t steps = 0;
+  int i = node_.firstFit(len);
+  while (i < 0 && node_.next != startNode) {
+    loadNext(steps);
+    i = node_.firstFit(len);
+  }
+  std::int32_t block;
+  if (i < 0) {
+    block = file_.cutFromEnd(len);
+  } else {
+    block = node_.loc[i];
+    const std::uint32_t rest = static_cast<std::uint32_t>(node_.space[i]) - len;
+    node_.space[i] = static_cast<std::int32_t>(rest);
+    if (rest >= 8) {
+      node_.loc[i] = static_cast<std::int32_t>(static_cast<std::uint32_t>(block) + len);
+    } else {
+      len += rest;
+      node_.removeEntry(i);
+    }
+    if (node_.count > 0 || (current_ == FileManager::kFirstNode && node_.next == current_)) {
+      save();
+    } else {
+      unlinkEmptied();
+    }
+  }
+  file_.writeWord(block, static_cast<std::int32_t>(len));
+  return block + 4;
+}
+
+// Removes the current, emptied node from the ring and gives its place back.
+// The node at 12 stays: its successor is copied into it instead.
+void FreeSpaceRing::unlinkEmptied() {
+  std::int32_t freed;
+  if (current_ == FileManager::kFirstNode) {
+    freed = node_.next;
+    load(freed);
+    current_ = FileManager::kFirstNode;
+    save();
+  } else {
+    freed = current_;
+    const std::int32_t after = node_.next;
+    load(FileManager::kFirstNode);
+    std::int64_t steps = 0;
+    while (node_.next != freed)
+      loadNext(steps);
+    node_.next = after;
+    save();
+  }
+  giveBack(freed, nodeSize());
+}
+
+void FreeSpaceRing::deallocate(std::int32_t offset) {
+  const std::int32_t length = file_.readWord(offset - 4);
+  giveBack(offset - 4, length);
+}
+
+// A range at the end of the used area lowers `end`; any other range is offered
+// to the nodes of the ring in turn, and a new node is added when all are full.
+void FreeSpaceRing::giveBack(std::int32_t loc, std::int32_t space) {
+  if (std::int64_t{loc} + space >= file_.end()) {
+    file_.setEnd(loc);
+    return;
+  }
+  const std::int32_t startNode = current_;
+  std::int64_t steps = 0;
+  for (;;) {
+    if (node_.deallocate(loc, space)) {
+      save();
+      return;
+    }
+    if (node_.next == startNode)
+      break;
+    loadNext(steps);
+  }
+  addNode(loc, space);
+}
+
+// Every node is full: a block of nodeSize - 4 bytes becomes a new node (from
+// its length word on), linked in behind the node that is current after that
+// allocation, and takes the range.
+void FreeSpaceRing::addNode(std::int32_t loc, std::int32_t space) {
+  const std::int32_t added = allocate(nodeSize() - 4) - 4;
+  const std::int32_t previousNext = node_.next;
+  node_.next = added;
+  save();
+  current_ = added;
+  node_.reset(previousNext);
+  KST_CHECK_AT(node_.deallocate(loc, space), "FILEMGR", __LINE__);
+  save();
+}
+
+}  // namespace
+
+FileManager::FileManager(std::string path, Mode mode, std::size_t cachePages)
+    : BinaryFile(std::move(path), mode, cachePages) {
+  if (!isOpen())
+    return;
+  if (isEmpty() && !readOnly()) {
+    createHeader();
+  } else {
+    readHeader();
+  }
+}
+
+FileManager::~FileManager() = default;
+
+void FileManager::createHeader() {
+  start_ = -1;
+  end_ = kHeaderSize + kNodeSize;
+  writeWord(0, start_);
+  writeWord(4, end_);
+  writeWord(8, kNodeSize);
+  list_ = std::make_unique<FreeSpaceRing>(*this, kFreeSpaceLayout266, /*create=*/true);
+}
+
+void FileManager::readHeader() {
+  unsigned char header[kHeaderSize];
+  readOrThrow(0, header, sizeof header);
+  start_ = getInt32(header);
+  end_ = getInt32(header + 4);
+  const std::int32_t nodeSize = getInt32(header + 8);
+  if (nodeSize == kNodeSize) {
+    list_ = std::make_unique<FreeSpaceRing>(*this, kFreeSpaceLayout266, /*create=*/false);
+  } else if (nodeSize == kLegacyNodeSize) {
+    list_ = std::make_unique<FreeSpaceRing>(*this, kFreeSpaceLayout90, /*create=*/false);
+  } else {
+    throw InternalError(
+        formatMessage("[FLIST] Free list size error: expected %ld, got %ld", kNodeSize, nodeSize));
+  }
+}
+
+void FileManager::requireList() const {
+  if (!list_)
+    fail(FileError::Kind::Write);
+}
+
+std::int32_t FileManager::allocate(std::int32_t size) {
+  requireList();
+  const std::int32_t data = list_->allocate(size);
+  if (start_ == -1) {
+    start_ = data;
+    writeWord(0, start_);
+  }
+  return data;
+}
+
+void FileManager::deallocate(std::int32_t offset) {
+  requireList();
+  if (offset == -1 || offset == start_)
+    return;
+  list_->deallocate(offset);
+}
+
+std::int32_t FileManager::cutFromEnd(std::uint32_t len) {
+  if (end_ < 0 || std::int64_t{end_} + len > std::numeric_limits<std::int32_t>::max()) {
+    fail(FileError::Kind::Write);  // the file cannot grow beyond int32 offsets
+  }
+  const std::int32_t block = end_;
+  setEnd(static_cast<std::int32_t>(end_ + len));
+  return block;
+}
+
+void FileManager::setEnd(std::int32_t end) {
+  end_ = end;
+  writeWord(4, end_);
+}
+
+void FileManager::readOrThrow(std::int32_t offset, void* buffer, std::size_t count) {
+  if (offset < 0)
+    fail(FileError::Kind::Seek);
+  if (!readAt(offset, buffer, count))
+    fail(FileError::Kind::Read);
+}
+
+void FileManager::writeOrThrow(std::int32_t offset, const void* buffer, std::size_t count) {
+  if (offset < 0)
+    fail(FileError::Kind::Seek);
+  if (!writeAt(offset, buffer, count))
+    fail(FileError::Kind::Write);
+}
+
+std::int32_t FileManager::readWord(std::int32_t offset) {
+  unsigned char bytes[4];
+  readOrThrow(offset, bytes, 4);
+  return getInt32(bytes);
+}
+
+void FileManager::writeWord(std::int32_t offset, std::int32_t value) {
+  unsigned char bytes[4];
+  putInt32(bytes, value);
+  writeOrThrow(offset, bytes, 4);
+}
+
+void FileManager::fail(FileError::Kind kind) const {
+  switch (kind) {
+    case FileError::Kind::Seek:
+      throw FileError(kind, name(), storage_message::kSeek);
+    case FileError::Kind::Read:
+      throw FileError(kind, name(), storage_message::kRead);
+    case FileError::Kind::Write:
+      break;
+  }
+  throw FileError(FileError::Kind::Write, name(), storage_message::kWrite);
+}

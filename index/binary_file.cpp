@@ -1,0 +1,147 @@
+#include "index/binary_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "index/coding.h"
+#include "index/page_cache.h"
+#include "kstbase/dos_path.h"
+
+namespace {
+
+int openRetrying(const std::string& path, int flags, mode_t mode = 0) {
+  int fd;
+  do {
+    fd = ::open(path.c_str(), flags | O_CLOEXEC, mode);
+  } while (fd < 0 && errno == EINTR);
+  return fd;
+}
+
+// Opens for update; creates the file only when nothing exists under the path.
+int openOrCreate(const std::string& path) {
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    int fd = openRetrying(path, O_RDWR);
+    if (fd >= 0 || errno != ENOENT)
+      return fd;
+    fd = openRetrying(path, O_RDWR | O_CREAT | O_EXCL, 0666);
+    if (fd >= 0 || errno != EEXIST)
+      return fd;
+    // Someone created it between the two calls: open what is there now.
+  }
+  return -1;
+}
+
+}  // namespace
+
+BinaryFile::BinaryFile(std::string name, Mode mode, std::size_t cachePages)
+    : name_(std::move(name)), readOnly_(mode == Mode::ReadOnly) {
+  const std::string path = resolveDosPath(name_);
+  fd_ = readOnly_ ? openRetrying(path, O_RDONLY) : openOrCreate(path);
+  if (fd_ < 0)
+    return;
+  struct stat st;
+  if (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd_);
+    fd_ = -1;
+    return;
+  }
+  cache_ = std::make_unique<PageCache>(fd_, st.st_size, cachePages, !readOnly_);
+}
+
+BinaryFile::~BinaryFile() {
+  close();
+}
+
+bool BinaryFile::exists() const {
+  return exists(name_);
+}
+
+bool BinaryFile::exists(std::string_view path) {
+  return dosPathExists(path);
+}
+
+bool BinaryFile::isEmpty() const {
+  return size() == 0;
+}
+
+std::int64_t BinaryFile::size() const {
+  return cache_ ? cache_->size() : 0;
+}
+
+bool BinaryFile::seekTo(std::int32_t offset) {
+  if (!isOpen() || offset < 0)
+    return false;
+  position_ = offset;
+  return true;
+}
+
+bool BinaryFile::read(std::int32_t& value) {
+  unsigned char bytes[4];
+  if (!readBytes(bytes, 4))
+    return false;
+  value = getInt32(bytes);
+  return true;
+}
+
+bool BinaryFile::write(std::int32_t value) {
+  unsigned char bytes[4];
+  putInt32(bytes, value);
+  return writeBytes(bytes, 4);
+}
+
+bool BinaryFile::readBytes(void* buffer, std::size_t count) {
+  if (!isOpen() || !cache_->read(position_, buffer, count))
+    return false;
+  position_ += static_cast<std::int64_t>(count);
+  return true;
+}
+
+bool BinaryFile::writeBytes(const void* buffer, std::size_t count) {
+  if (!isOpen() || !cache_->write(position_, buffer, count))
+    return false;
+  position_ += static_cast<std::int64_t>(count);
+  return true;
+}
+
+bool BinaryFile::readAt(std::int32_t offset, void* buffer, std::size_t count) {
+  return isOpen() && offset >= 0 && cache_->read(offset, buffer, count);
+}
+
+bool BinaryFile::writeAt(std::int32_t offset, const void* buffer, std::size_t count) {
+  return isOpen() && offset >= 0 && cache_->write(offset, buffer, count);
+}
+
+bool BinaryFile::readInt32At(std::int32_t offset, std::int32_t& value) {
+  unsigned char bytes[4];
+  if (!readAt(offset, bytes, 4))
+    return false;
+  value = getInt32(bytes);
+  return true;
+}
+
+bool BinaryFile::writeInt32At(std::int32_t offset, std::int32_t value) {
+  unsigned char bytes[4];
+  putInt32(bytes, value);
+  return writeAt(offset, bytes, 4);
+}
+
+bool BinaryFile::flush() {
+  return isOpen() && cache_->flush();
+}
+
+bool BinaryFile::sync() {
+  return flush() && ::fsync(fd_) == 0;
+}
+
+bool BinaryFile::close() {
+  if (!isOpen())
+    return true;
+  bool ok = cache_->flush();
+  cache_.reset();
+  ok = ::close(fd_) == 0 && ok;
+  fd_ = -1;
+  return ok;
+}

@@ -1,0 +1,79 @@
+// binary_file: the thin binary file layer under FileManager.
+//
+// A BinaryFile is one open file addressed by byte offset. Every operation
+// answers true or false and raises nothing; FileManager and the tree turn a
+// false into the storage's errors. Offsets of index files are int32, so the
+// positioned operations take int32 offsets too.
+//
+// Opening (the path is a DOS path, resolved through resolveDosPath):
+//   OpenOrCreate  open for reading and writing; only when no file exists under
+//                 the path, create it empty. A file that exists but cannot be
+//                 opened for update is left alone: no stream is opened.
+//   ReadOnly      open an existing file for reading; writes fail.
+//
+// Unlike a stdio stream, the file keeps a bounded cache of 4 KiB pages
+// (page_cache.h): seeking is free, small reads and writes are memory copies,
+// and pages reach the operating system when they leave the cache, on flush()
+// and on close(). A file opened read-only never writes anything.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+class PageCache;
+
+class BinaryFile {
+ public:
+  enum class Mode { OpenOrCreate, ReadOnly };
+  static constexpr std::size_t kDefaultCachePages = 1024;  // 4 MiB
+
+  explicit BinaryFile(std::string name, Mode mode = Mode::OpenOrCreate,
+                      std::size_t cachePages = kDefaultCachePages);
+  // Closes the file; a failed write-back is lost here (call close() to see it).
+  virtual ~BinaryFile();
+  BinaryFile(const BinaryFile&) = delete;
+  BinaryFile& operator=(const BinaryFile&) = delete;
+
+  const std::string& name() const { return name_; }
+  bool isOpen() const { return fd_ >= 0; }
+  bool readOnly() const { return readOnly_; }
+
+  // True when the file system reports the path as present.
+  bool exists() const;
+  static bool exists(std::string_view path);
+  // True when the open file's length is 0.
+  bool isEmpty() const;
+  // The open file's length, data not yet written back included; 0 when closed.
+  std::int64_t size() const;
+
+  // Stream-like operations at a current position.
+  bool seekTo(std::int32_t offset);
+  bool read(std::int32_t& value);
+  bool write(std::int32_t value);
+  bool readBytes(void* buffer, std::size_t count);
+  bool writeBytes(const void* buffer, std::size_t count);
+
+  // The same without a current position, for the hot paths of the storage.
+  bool readAt(std::int32_t offset, void* buffer, std::size_t count);
+  bool writeAt(std::int32_t offset, const void* buffer, std::size_t count);
+  bool readInt32At(std::int32_t offset, std::int32_t& value);
+  bool writeInt32At(std::int32_t offset, std::int32_t value);
+
+  // Writes every cached change to the operating system.
+  bool flush();
+  // flush(), then asks the operating system to put the data on the disk.
+  bool sync();
+  // flush() and close the descriptor; later operations fail. True when every
+  // write reached the operating system and the descriptor closed cleanly.
+  bool close();
+
+ private:
+  std::string name_;
+  bool readOnly_;
+  int fd_ = -1;
+  std::int64_t position_ = 0;
+  std::unique_ptr<PageCache> cache_;
+};

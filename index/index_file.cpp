@@ -1,0 +1,158 @@
+#include "index/index_file.h"
+
+#include "index/FILEMGR.h"
+#include "index/coding.h"
+#include "index/keyword_tree.h"
+#include "index/storage_error.h"
+#include "kstbase/check.h"
+#include "kstbase/file_utils.h"
+#include "kstio/console_log.h"
+
+namespace {
+
+constexpr std::int32_t kOccurrenceSize = 8;  // next, record; a 12-byte block
+
+std::unique_ptr<FileManager> openFile(const std::string& path, IndexMode mode) {
+  const bool build = mode == IndexMode::Build;
+  auto file = std::make_unique<FileManager>(
+      path, build ? BinaryFile::Mode::OpenOrCreate : BinaryFile::Mode::ReadOnly);
+  if (file->isOpen())
+    return file;
+  if (!build)
+    throw FileError(FileError::Kind::Read, path, storage_message::kRead);
+  const bool existed = BinaryFile::exists(path);
+  throw FileError(FileError::Kind::Write, path,
+                  path + (existed ? " cannot be opened." : " cannot be created."));
+}
+
+std::string pathFor(std::string_view listingName, const char* extension) {
+  KST_CHECK(listingName.size() >= 8);
+  std::string path = "INDEXES\\";
+  path += listingName[7];
+  path += '\\';
+  path += listingName;
+  path += extension;
+  return path;
+}
+
+}  // namespace
+
+IndexFile::IndexFile(const std::string& path, IndexMode mode)
+    : path_(path), file_(openFile(path, mode)) {
+  tree_ = std::make_unique<KeywordTree>(*file_, TreeParameters{});
+  tree_->setComparator(compareKeysNoCase);
+  useWordMap_ =
+      mode == IndexMode::Build && tree_->keyLength() == WordMap::kKeyLength && !tree_->binaryKeys();
+}
+
+IndexFile::~IndexFile() {
+  try {
+    close();
+  } catch (...) {
+    // Reported only by an explicit close().
+  }
+}
+
+void IndexFile::close() {
+  std::unique_ptr<KeywordTree> tree = std::move(tree_);
+  std::unique_ptr<FileManager> file = std::move(file_);
+  if (tree)
+    tree->close();
+  if (file && !file->close())
+    file->fail(FileError::Kind::Write);
+}
+
+void IndexFile::addOccurrence(std::string_view word, std::int32_t record) {
+  KST_CHECK(file_ != nullptr);
+  const std::int32_t node = file_->allocate(kOccurrenceSize);
+  std::int32_t next = -1;
+  unsigned char key[WordMap::kKeyLength];
+  WordMap::Entry* known = nullptr;
+  if (useWordMap_) {
+    WordMap::fold(word, key);
+    known = words_.find(key);
+  }
+  if (known != nullptr) {
+    note(" -", word);
+    next = known->headNext;
+    file_->writeWord(known->head, node);
+    known->headNext = node;
+  } else {
+    std::int32_t head;
+    if (!tree_->find(word, head)) {
+      note(" +", word);
+      tree_->insert(word, node);
+      if (useWordMap_)
+        words_.insert(key, node, -1);
+    } else {
+      note(" -", word);
+      next = file_->readWord(head);
+      file_->writeWord(head, node);
+      if (useWordMap_)
+        words_.insert(key, head, node);
+    }
+  }
+  unsigned char bytes[kOccurrenceSize];
+  putInt32(bytes, next);
+  putInt32(bytes + 4, record);
+  file_->writeOrThrow(node, bytes, sizeof bytes);
+}
+
+void IndexFile::readOccurrences(std::string_view word, std::vector<std::int32_t>& records) {
+  KST_CHECK(file_ != nullptr);
+  records.clear();
+  seen_.clear();
+  const std::int32_t head = chainHead(word);
+  std::int32_t offset = head;
+  // A chain has at most one node per 12 bytes of the file; a longer walk loops.
+  const std::int64_t limit = file_->size() / 12 + 1;
+  for (std::int64_t steps = 0; offset != -1; ++steps) {
+    if (steps >= limit) {
+      throw InternalError(formatMessage("[CHAINLOOP] The chain at %ld loops", head, 0));
+    }
+    unsigned char bytes[kOccurrenceSize];
+    file_->readOrThrow(offset, bytes, sizeof bytes);
+    const std::int32_t record = getInt32(bytes + 4);
+    if (seen_.add(record))
+      records.push_back(record);
+    offset = getInt32(bytes);
+  }
+}
+
+// The offset of the word's first chain node, or -1.
+std::int32_t IndexFile::chainHead(std::string_view word) {
+  if (useWordMap_) {
+    unsigned char key[WordMap::kKeyLength];
+    WordMap::fold(word, key);
+    if (const WordMap::Entry* known = words_.find(key))
+      return known->head;
+  }
+  std::int32_t head = -1;
+  tree_->find(word, head);
+  return head;
+}
+
+void IndexFile::note(const char* sign, std::string_view word) {
+  note_.assign(sign);
+  note_.append(word);
+  consoleLog() << note_;
+}
+
+bool IndexFile::sync() {
+  if (!file_)
+    return syncFile(path_);
+  try {
+    tree_->saveHeader();
+  } catch (const FileError&) {
+    return false;
+  }
+  return file_->sync();
+}
+
+std::string indexPath(std::string_view listingName) {
+  return pathFor(listingName, ".NDX");
+}
+
+std::string buildingIndexPath(std::string_view listingName) {
+  return pathFor(listingName, ".$$$");
+}

@@ -1,0 +1,86 @@
+#include "index/node_cache.h"
+
+#include <cstdint>
+#include <cstring>
+
+#include "index/FILEMGR.h"
+
+NodeCache::NodeCache(FileManager& file, int slots, std::int32_t nodeSize)
+    : file_(file),
+      nodeSize_(nodeSize),
+      slots_(static_cast<std::size_t>(slots)),
+      images_(static_cast<std::size_t>(slots) * static_cast<std::size_t>(nodeSize)) {}
+
+NodeCache::~NodeCache() = default;
+
+bool NodeCache::read(std::int32_t offset, unsigned char* buffer) {
+  int slot = lookUp(offset);
+  if (slot < 0) {
+    if (offset < 0)
+      return false;
+    slot = takeSlot(offset);
+    if (!file_.readAt(offset, image(slot), static_cast<std::size_t>(nodeSize_))) {
+      slots_[static_cast<std::size_t>(slot)].offset = -1;  // holds nothing valid
+      return false;
+    }
+  }
+  slots_[static_cast<std::size_t>(slot)].age = 0;
+  std::memcpy(buffer, image(slot), static_cast<std::size_t>(nodeSize_));
+  return true;
+}
+
+bool NodeCache::write(std::int32_t offset, const unsigned char* buffer) {
+  int slot = lookUp(offset);
+  if (slot < 0) {
+    if (offset < 0)
+      return false;
+    slot = takeSlot(offset);
+  }
+  slots_[static_cast<std::size_t>(slot)].age = 0;
+  std::memcpy(image(slot), buffer, static_cast<std::size_t>(nodeSize_));
+  if (!file_.writeAt(offset, image(slot), static_cast<std::size_t>(nodeSize_))) {
+    slots_[static_cast<std::size_t>(slot)].offset = -1;  // the file does not hold this image
+    return false;
+  }
+  return true;
+}
+
+int NodeCache::slotOf(std::int32_t offset) const {
+  for (int i = 0; i < used_; ++i) {
+    if (slots_[static_cast<std::size_t>(i)].offset == offset)
+      return i;
+  }
+  return -1;
+}
+
+// Ages every slot in use and returns the one holding offset, or -1.
+int NodeCache::lookUp(std::int32_t offset) {
+  int hit = -1;
+  for (int i = 0; i < used_; ++i) {
+    Slot& slot = slots_[static_cast<std::size_t>(i)];
+    if (slot.age < INT32_MAX)
+      ++slot.age;  // saturates instead of overflowing
+    if (slot.offset == offset && offset >= 0)
+      hit = i;
+  }
+  return hit;
+}
+
+// A slot for a node not held: the next one never used, else the oldest. The
+// file's page cache already shows every write to the read that follows, so
+// nothing needs to be pushed to the operating system before an eviction.
+int NodeCache::takeSlot(std::int32_t offset) {
+  int slot;
+  if (used_ < static_cast<int>(slots_.size())) {
+    slot = used_++;
+  } else {
+    slot = 0;
+    for (int i = 1; i < used_; ++i) {
+      if (slots_[static_cast<std::size_t>(i)].age > slots_[static_cast<std::size_t>(slot)].age) {
+        slot = i;
+      }
+    }
+  }
+  slots_[static_cast<std::size_t>(slot)].offset = offset;
+  return slot;
+}

@@ -1,0 +1,226 @@
+#include "index/page_cache.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+namespace {
+
+bool preadAll(int fd, unsigned char* buffer, std::size_t count, std::int64_t offset) {
+  while (count > 0) {
+    ssize_t got = ::pread(fd, buffer, count, offset);
+    if (got < 0 && errno == EINTR)
+      continue;
+    if (got <= 0)
+      return false;
+    buffer += got;
+    count -= static_cast<std::size_t>(got);
+    offset += got;
+  }
+  return true;
+}
+
+bool pwriteAll(int fd, const unsigned char* buffer, std::size_t count, std::int64_t offset) {
+  while (count > 0) {
+    ssize_t put = ::pwrite(fd, buffer, count, offset);
+    if (put < 0 && errno == EINTR)
+      continue;
+    if (put <= 0)
+      return false;
+    buffer += put;
+    count -= static_cast<std::size_t>(put);
+    offset += put;
+  }
+  return true;
+}
+
+std::size_t bucketCountFor(std::size_t maxPages) {
+  std::size_t n = 16;
+  while (n < 2 * maxPages)
+    n *= 2;
+  return n;
+}
+
+}  // namespace
+
+PageCache::PageCache(int fd, std::int64_t diskSize, std::size_t maxPages, bool writable)
+    : fd_(fd),
+      writable_(writable),
+      diskSize_(diskSize),
+      size_(diskSize),
+      slots_(std::max<std::size_t>(maxPages, 2)),
+      buckets_(bucketCountFor(slots_.size()), -1) {}
+
+bool PageCache::read(std::int64_t offset, void* buffer, std::size_t count) {
+  if (offset < 0 || offset > size_ || static_cast<std::int64_t>(count) > size_ - offset) {
+    return false;
+  }
+  auto* out = static_cast<unsigned char*>(buffer);
+  while (count > 0) {
+    const std::int64_t page = offset / static_cast<std::int64_t>(kPageSize);
+    const std::size_t within = static_cast<std::size_t>(offset % kPageSize);
+    const std::size_t piece = std::min(count, kPageSize - within);
+    Slot* slot = pageSlot(page);
+    if (slot == nullptr)
+      return false;
+    std::memcpy(out, slot->data.get() + within, piece);
+    out += piece;
+    offset += static_cast<std::int64_t>(piece);
+    count -= piece;
+  }
+  return true;
+}
+
+bool PageCache::write(std::int64_t offset, const void* buffer, std::size_t count) {
+  if (!writable_ || offset < 0)
+    return false;
+  const auto* in = static_cast<const unsigned char*>(buffer);
+  while (count > 0) {
+    const std::int64_t page = offset / static_cast<std::int64_t>(kPageSize);
+    const std::size_t within = static_cast<std::size_t>(offset % kPageSize);
+    const std::size_t piece = std::min(count, kPageSize - within);
+    Slot* slot = pageSlot(page);
+    if (slot == nullptr)
+      return false;
+    std::memcpy(slot->data.get() + within, in, piece);
+    slot->dirty = true;
+    in += piece;
+    offset += static_cast<std::int64_t>(piece);
+    count -= piece;
+    size_ = std::max(size_, offset);
+  }
+  return true;
+}
+
+bool PageCache::flush() {
+  std::vector<Slot*> dirty;
+  for (Slot& slot : slots_) {
+    if (slot.page >= 0 && slot.dirty)
+      dirty.push_back(&slot);
+  }
+  std::sort(dirty.begin(), dirty.end(),
+            [](const Slot* a, const Slot* b) { return a->page < b->page; });
+  bool ok = true;
+  for (Slot* slot : dirty)
+    ok = writeBack(*slot) && ok;
+  return ok;
+}
+
+PageCache::Slot* PageCache::pageSlot(std::int64_t page) {
+  if (lastSlot_ >= 0 && slots_[static_cast<std::size_t>(lastSlot_)].page == page) {
+    Slot& slot = slots_[static_cast<std::size_t>(lastSlot_)];
+    slot.lastUse = ++clock_;
+    return &slot;
+  }
+  int index = lookup(page);
+  if (index < 0) {
+    Slot* loaded = loadPage(page);
+    if (loaded == nullptr)
+      return nullptr;
+    index = static_cast<int>(loaded - slots_.data());
+  }
+  lastSlot_ = index;
+  Slot& slot = slots_[static_cast<std::size_t>(index)];
+  slot.lastUse = ++clock_;
+  return &slot;
+}
+
+// Takes a free or the least recently used slot and fills it with the page:
+// from the file where the page overlaps the length on disk, zeros elsewhere.
+PageCache::Slot* PageCache::loadPage(std::int64_t page) {
+  const int index = victimSlot();
+  if (index < 0)
+    return nullptr;
+  Slot& slot = slots_[static_cast<std::size_t>(index)];
+  if (slot.page >= 0) {
+    eraseIndex(slot.page);
+    slot.page = -1;
+  }
+  if (!slot.data)
+    slot.data = std::make_unique<unsigned char[]>(kPageSize);
+  const std::int64_t start = page * static_cast<std::int64_t>(kPageSize);
+  std::size_t onDisk = 0;
+  if (start < diskSize_) {
+    onDisk = static_cast<std::size_t>(std::min<std::int64_t>(kPageSize, diskSize_ - start));
+    if (!preadAll(fd_, slot.data.get(), onDisk, start))
+      return nullptr;
+  }
+  std::memset(slot.data.get() + onDisk, 0, kPageSize - onDisk);
+  slot.page = page;
+  slot.dirty = false;
+  insertIndex(page, index);
+  return &slot;
+}
+
+// A free slot while there is one, else the least recently used, written back
+// first when dirty; -1 when that write-back failed.
+int PageCache::victimSlot() {
+  if (used_ < slots_.size())
+    return static_cast<int>(used_++);
+  std::size_t oldest = 0;
+  for (std::size_t i = 1; i < slots_.size(); ++i) {
+    if (slots_[i].lastUse < slots_[oldest].lastUse)
+      oldest = i;
+  }
+  Slot& slot = slots_[oldest];
+  if (slot.dirty && !writeBack(slot))
+    return -1;
+  if (lastSlot_ == static_cast<int>(oldest))
+    lastSlot_ = -1;
+  return static_cast<int>(oldest);
+}
+
+bool PageCache::writeBack(Slot& slot) {
+  const std::int64_t start = slot.page * static_cast<std::int64_t>(kPageSize);
+  const std::size_t length =
+      static_cast<std::size_t>(std::min<std::int64_t>(kPageSize, size_ - start));
+  if (!pwriteAll(fd_, slot.data.get(), length, start))
+    return false;
+  slot.dirty = false;
+  diskSize_ = std::max(diskSize_, start + static_cast<std::int64_t>(length));
+  return true;
+}
+
+std::size_t PageCache::bucketOf(std::int64_t page) const {
+  const auto h = static_cast<std::uint64_t>(page) * 0x9E3779B97F4A7C15ull;
+  return static_cast<std::size_t>(h >> 32) & (buckets_.size() - 1);
+}
+
+int PageCache::lookup(std::int64_t page) const {
+  for (std::size_t b = bucketOf(page);; b = (b + 1) & (buckets_.size() - 1)) {
+    const int index = buckets_[b];
+    if (index < 0)
+      return -1;
+    if (slots_[static_cast<std::size_t>(index)].page == page)
+      return index;
+  }
+}
+
+void PageCache::insertIndex(std::int64_t page, int slot) {
+  std::size_t b = bucketOf(page);
+  while (buckets_[b] >= 0)
+    b = (b + 1) & (buckets_.size() - 1);
+  buckets_[b] = slot;
+}
+
+// Removes the page's bucket and shifts later members of its probe run back,
+// so that every lookup still finds its page without tombstones.
+void PageCache::eraseIndex(std::int64_t page) {
+  const std::size_t mask = buckets_.size() - 1;
+  std::size_t hole = bucketOf(page);
+  while (slots_[static_cast<std::size_t>(buckets_[hole])].page != page)
+    hole = (hole + 1) & mask;
+  buckets_[hole] = -1;
+  for (std::size_t b = (hole + 1) & mask; buckets_[b] >= 0; b = (b + 1) & mask) {
+    const std::size_t home = bucketOf(slots_[static_cast<std::size_t>(buckets_[b])].page);
+    // Move the entry into the hole when its home does not lie in (hole, b].
+    const bool homeBetween = hole < b ? (home > hole && home <= b) : (home > hole || home <= b);
+    if (!homeBetween) {
+      buckets_[hole] = buckets_[b];
+      buckets_[b] = -1;
+      hole = b;
+    }
+  }
+}

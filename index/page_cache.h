@@ -1,0 +1,71 @@
+// page_cache: a bounded cache of 4 KiB file pages between BinaryFile and the
+// operating system.
+//
+// The index storage reads and writes many small pieces (a 4-byte length word,
+// an 8-byte chain node, a 488-byte tree node) at scattered offsets. The cache
+// turns them into whole-page pread/pwrite calls: a piece of a cached page is a
+// memory copy, and a page is read from the file once and written back once when
+// it leaves the cache dirty, or when the owner flushes.
+//
+//   size()      the file's logical length: its length on disk, extended by every
+//               write beyond it (the bytes between are zero, as in a file hole)
+//   read        fails, transferring nothing, when the range ends beyond size()
+//   write       fails when the cache was opened read-only
+//   flush       writes every dirty page back, in file order
+//
+// At most maxPages pages are held (memory is maxPages x 4 KiB, allocated as
+// pages are first used). The least recently used page is evicted; a page that
+// lies wholly beyond the length on disk is never read, so appending costs no
+// reads. Not thread-safe; one cache per open file descriptor.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+class PageCache {
+ public:
+  static constexpr std::size_t kPageSize = 4096;
+
+  // fd stays owned by the caller. diskSize is the file's length at open.
+  PageCache(int fd, std::int64_t diskSize, std::size_t maxPages, bool writable);
+  PageCache(const PageCache&) = delete;
+  PageCache& operator=(const PageCache&) = delete;
+
+  std::int64_t size() const { return size_; }
+  bool read(std::int64_t offset, void* buffer, std::size_t count);
+  bool write(std::int64_t offset, const void* buffer, std::size_t count);
+  bool flush();
+
+ private:
+  struct Slot {
+    std::int64_t page = -1;  // page number held, -1 when free
+    std::uint64_t lastUse = 0;
+    bool dirty = false;
+    std::unique_ptr<unsigned char[]> data;
+  };
+
+  // The slot holding the page, loading it (and evicting another) when needed;
+  // nullptr when a read or write-back failed.
+  Slot* pageSlot(std::int64_t page);
+  Slot* loadPage(std::int64_t page);
+  int victimSlot();
+  bool writeBack(Slot& slot);
+
+  // Page number -> slot index, open addressing with linear probing.
+  int lookup(std::int64_t page) const;
+  void insertIndex(std::int64_t page, int slot);
+  void eraseIndex(std::int64_t page);
+  std::size_t bucketOf(std::int64_t page) const;
+
+  int fd_;
+  bool writable_;
+  std::int64_t diskSize_;  // length of the file on disk as far as we know
+  std::int64_t size_;      // logical length
+  std::uint64_t clock_ = 0;
+  std::vector<Slot> slots_;
+  std::size_t used_ = 0;      // slots taken so far
+  std::vector<int> buckets_;  // slot index or -1
+  int lastSlot_ = -1;         // the slot of the last access: most accesses hit it again
+};

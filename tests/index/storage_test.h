@@ -1,0 +1,51 @@
+// storage_test: helpers for the index storage tests: a temporary directory,
+// little-endian words read from and written into files, exact error messages,
+// and a fixture that runs the index checker on every index a test leaves.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "tests/support/temp_dir.h"
+
+// The int32 at offset of a byte string (little-endian).
+std::int32_t wordIn(const std::string& bytes, std::size_t offset);
+// The int32 at offset of a file.
+std::int32_t wordAt(const std::string& path, std::size_t offset);
+// Writes the words as a new file.
+void writeWords(const std::string& path, const std::vector<std::int32_t>& words);
+// Overwrites one int32 (or one uint16) of an existing file.
+void patchWord(const std::string& path, std::size_t offset, std::int32_t value);
+void patchUint16(const std::string& path, std::size_t offset, std::uint16_t value);
+// Cuts a file to length bytes.
+void truncateFile(const std::string& path, std::size_t length);
+
+// Runs f and expects an exception of type E whose what() is exactly message.
+template <typename E>
+void expectThrowWithMessage(const std::function<void()>& f, const std::string& message) {
+  try {
+    f();
+    ADD_FAILURE() << "expected an exception with \"" << message << "\"";
+  } catch (const E& e) {
+    EXPECT_EQ(std::string(e.what()), message);
+  } catch (const std::exception& e) {
+    ADD_FAILURE() << "unexpected exception: " << e.what();
+  }
+}
+
+// A fresh directory per test; every path passed to checkAfterTest() is
+// verified by the index checker when the test ends.
+class StorageTest : public ::testing::Test {
+ protected:
+  std::string path(const std::string& name) const { return dir_.path(name); }
+  void checkAfterTest(const std::string& indexPath) { checked_.push_back(indexPath); }
+  void TearDown() override;
+
+ private:
+  TempDir dir_;
+  std::vector<std::string> checked_;
+};

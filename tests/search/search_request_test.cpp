@@ -38,6 +38,7 @@ class SearchRequestTest : public SearchFixture {
         index.addOccurrence(word, record);
     }
     index.close();
+    consoleLog().flush();
     console_.clear();
   }
 

@@ -1,6 +1,7 @@
 #include "indexer/area_indexer.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <functional>
 
@@ -97,6 +98,17 @@ TEST_F(AreaIndexerTest, IndexesOneListingByItsNumber) {
             "Record: 1 +B.ZIP +beta\n"
             "Record: 2 +more -beta\n");
   EXPECT_FALSE(fileExists(ndx("QL000001")));
+}
+
+TEST_F(AreaIndexerTest, ASetupFolderWithABlankAndADotWorks) {
+  for (const char* folder :
+       {"MY HOST.1", "MY HOST.1/AREAS", "MY HOST.1/DIRFILES", "MY HOST.1/DIRFILES/1"})
+    ::mkdir(folder, 0777);
+  writeTable("MY HOST.1/AREAS/MAIN.DBF", {{"DIRFILE", 'C', 12}}, {{"QL000001"}});
+  writeListing("MY HOST.1/DIRFILES/1/QL000001.DBF", {{"01", "Z.ZIP", ""}});
+  setHostSetupPath("MY HOST.1\\");
+  EXPECT_FALSE(indexArea("MAIN"));
+  EXPECT_EQ(occurrences("QL000001", "Z.ZIP"), (std::vector<std::int32_t>{1}));
 }
 
 TEST_F(AreaIndexerTest, BadAreasEndTheRunWithAMessage) {

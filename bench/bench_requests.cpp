@@ -54,19 +54,23 @@ const std::vector<std::string>& someClass(const Vocabulary& v, int which) {
 }
 
 std::string ftsQuery(const BenchGroup& group) {
-  std::string q;
+  std::string required;
   for (const std::string& w : group.required) {
-    if (!q.empty())
-      q += " AND ";
-    q += "\"" + hexToken(w) + "\"";
+    if (!required.empty())
+      required.append(" AND ");
+    required.append("\"").append(hexToken(w)).append("\"");
   }
   if (group.excluded.empty())
-    return q;
-  q = "(" + q + ") NOT (";
-  for (std::size_t i = 0; i < group.excluded.size(); ++i) {
-    q += (i ? " OR \"" : "\"") + hexToken(group.excluded[i]) + "\"";
+    return required;
+  std::string excluded;
+  for (const std::string& w : group.excluded) {
+    if (!excluded.empty())
+      excluded.append(" OR ");
+    excluded.append("\"").append(hexToken(w)).append("\"");
   }
-  return q + ")";
+  std::string q;
+  q.append("(").append(required).append(") NOT (").append(excluded).append(")");
+  return q;
 }
 
 }  // namespace

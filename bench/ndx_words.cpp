@@ -17,7 +17,8 @@ constexpr int kMaxDepth = 64;
 
 class Walker {
  public:
-  Walker(std::string path, std::string bytes) : path_(std::move(path)), bytes_(std::move(bytes)) {}
+  Walker(std::string path, std::vector<unsigned char> bytes)
+      : path_(std::move(path)), bytes_(std::move(bytes)) {}
 
   std::vector<IndexWord> walk() {
     std::int32_t start = word(0);
@@ -40,10 +41,9 @@ class Walker {
 
   std::int32_t word(std::size_t offset) const {
     at(static_cast<std::int64_t>(offset), 4);
-    auto b = [&](std::size_t i) {
-      return std::uint32_t{static_cast<unsigned char>(bytes_[offset + i])};
-    };
-    return static_cast<std::int32_t>(b(0) | b(1) << 8 | b(2) << 16 | b(3) << 24);
+    const unsigned char* p = bytes_.data() + offset;
+    return static_cast<std::int32_t>(std::uint32_t{p[0]} | std::uint32_t{p[1]} << 8 |
+                                     std::uint32_t{p[2]} << 16 | std::uint32_t{p[3]} << 24);
   }
 
   void visit(std::int32_t offset, int depth) {
@@ -63,7 +63,7 @@ class Walker {
   }
 
   void addWord(std::size_t node, std::size_t i) {
-    const char* slot = bytes_.data() + node + kKeys + kKeyLength * i;
+    const unsigned char* slot = bytes_.data() + node + kKeys + kKeyLength * i;
     std::string key(slot, std::find(slot, slot + kKeyLength, '\0'));
     for (char& c : key) {
       if (c >= 'a' && c <= 'z')
@@ -83,7 +83,7 @@ class Walker {
   }
 
   std::string path_;
-  std::string bytes_;
+  std::vector<unsigned char> bytes_;
   std::vector<IndexWord> words_;
 };
 
@@ -93,6 +93,8 @@ std::vector<IndexWord> readIndexWords(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   if (!in)
     throw std::runtime_error(path + ": cannot be read");
-  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  return Walker(path, std::move(bytes)).walk();
+  std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)),
+                                   std::istreambuf_iterator<char>());
+  Walker walker(path, std::move(bytes));
+  return walker.walk();
 }

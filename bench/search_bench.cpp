@@ -25,6 +25,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <map>
@@ -37,6 +38,7 @@
 #include "bench/bench_requests.h"
 #include "bench/ndx_words.h"
 #include "index/index_file.h"
+#include "kstio/console_log.h"
 
 extern char** environ;
 
@@ -169,7 +171,9 @@ void makeSyntheticHost(const std::string& host, int listings, unsigned seed) {
     for (std::int32_t r = 1; r <= 2000; ++r) {
       for (int w = 0; w < 6; ++w) {
         int rank = static_cast<int>(std::exp(unit(random) * std::log(20000.0)));
-        index.addOccurrence("W" + std::to_string(rank), r);
+        std::string word = std::to_string(rank);
+        word.insert(0, 1, 'W');
+        index.addOccurrence(word, r);
       }
     }
     index.close();
@@ -221,11 +225,10 @@ void prepareWorkFolder(const Options& o,
   ::mkdir((o.work + "/INDEXES").c_str(), 0777);
   for (char d = '0'; d <= '9'; ++d)
     ::mkdir((o.work + "/INDEXES/" + d).c_str(), 0777);
+  // Copies, not links: the corpus may be re-indexed while the bench runs.
   for (const auto& [name, path] : indexes) {
-    std::string link = o.work + "/INDEXES/" + name[7] + "/" + name + ".NDX";
-    ::unlink(link.c_str());
-    if (::symlink(path.c_str(), link.c_str()) != 0)
-      fail(link + ": cannot be linked");
+    std::string copy = o.work + "/INDEXES/" + name[7] + "/" + name + ".NDX";
+    std::filesystem::copy_file(path, copy, std::filesystem::copy_options::overwrite_existing);
   }
   std::string program = o.work + "/zarsearch";
   ::unlink(program.c_str());
@@ -262,8 +265,16 @@ double buildFts(const std::vector<BenchListing>& corpus, std::size_t& rows) {
 
 }  // namespace
 
+// Swallows the word notes that building an index writes.
+class NullSink : public ConsoleSink {
+ public:
+  void write(std::string_view) override {}
+};
+
 int main(int argc, char** argv) {
   Options o = parseOptions(argc, argv);
+  NullSink quiet;
+  consoleLog().setSink(&quiet, false);
   if (o.synthetic > 0)
     makeSyntheticHost(o.host, o.synthetic, o.seed);
   o.host = absolute(o.host);

@@ -20,15 +20,17 @@ command -v sqlite3 >/dev/null || { echo "search_bench.sh: needs sqlite3 (apt-get
 
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build "$build" -j2 --target zarsearch search_bench >/dev/null
+program=$build/zarsearch
+[ -x "$program" ] || program=$build/shell/zarsearch
 
 if [ "$1" = --synthetic ]; then
   listings=${2:?"--synthetic needs a number of listings"}
   shift 2
   host=$(mktemp -d /tmp/search_bench_host.XXXXXX)
   exec "$build/bench/search_bench" --host "$host" --synthetic "$listings" \
-    --zarsearch "$build/zarsearch" "$@"
+    --zarsearch "$program" "$@"
 fi
 
 host=$1
 shift
-exec "$build/bench/search_bench" --host "$host" --zarsearch "$build/zarsearch" "$@"
+exec "$build/bench/search_bench" --host "$host" --zarsearch "$program" "$@"

@@ -1,10 +1,12 @@
 #include "indexer/listing_indexer.h"
 
+#include <cstdio>
+
 #include "index/index_file.h"
-#include "index/storage_error.h"
 #include "indexer/description_words.h"
 #include "indexer/host_paths.h"
 #include "indexer/listing_table.h"
+#include "kstbase/dos_path.h"
 #include "kstbase/engine_context.h"
 #include "kstbase/file_utils.h"
 #include "kstbase/system_error.h"
@@ -43,7 +45,7 @@ bool indexRecords(ListingTable& table, IndexFile& index) {
       log << "Aborted..." << ConsoleLog::endl;
       return true;
     }
-    log << "Record: " << static_cast<std::int64_t>(table.recordNumber());
+    log << "Record: " << table.recordNumber();
     if (table.entryType(0) == '-') {
       skipWithdrawnEntry(table);
     } else {
@@ -58,11 +60,13 @@ bool indexRecords(ListingTable& table, IndexFile& index) {
 }
 
 // Puts the closed, finished index in place of the old one: to the disk, then
-// one rename.
+// one rename, which replaces the old file in a single step. Both files are in
+// the same folder, so there is no copying fallback: a half-copied file must
+// never carry the final name.
 void replaceIndex(IndexFile& index, const std::string& building, const std::string& finished) {
   if (!index.sync())
     throw SystemError(building + " cannot be written to disk.");
-  if (moveFile(building, finished) != 0)
+  if (std::rename(resolveDosPath(building).c_str(), resolveDosPath(finished).c_str()) != 0)
     throw SystemError(building + " cannot be moved to " + finished + ".");
 }
 

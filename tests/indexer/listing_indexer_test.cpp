@@ -154,6 +154,14 @@ TEST_F(IndexerTest, AFailedRunKeepsTheOldIndex) {
          ::rmdir("INDEXES/4");
        },
        "INDEXES\\4\\QL000004.$$$ cannot be created.", false, false},
+      {"QL000006",
+       [] {
+         writeListing("HOST/DIRFILES/6/QL000006.DBF", {{"01", "A.ZIP", ""}});
+         ::unlink("INDEXES/6/QL000006.NDX");  // a folder in the way of the rename
+         ::mkdir("INDEXES/6/QL000006.NDX", 0777);
+         writeFileBytes("INDEXES/6/QL000006.NDX/KEEP", "");
+       },
+       "INDEXES\\6\\QL000006.$$$ cannot be moved to INDEXES\\6\\QL000006.NDX.", true, false},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);

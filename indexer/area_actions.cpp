@@ -1,0 +1,66 @@
+#include "indexer/area_actions.h"
+
+#include <memory>
+
+#include "indexer/area_indexer.h"
+#include "indexer/host_paths.h"
+#include "kstbase/engine_context.h"
+#include "kstbase/text.h"
+#include "kstio/file_finder.h"
+#include "kstio/key_prompt.h"
+#include "kstio/picklist.h"
+#include "kstio/screen.h"
+#include "kstio/text_window.h"
+
+namespace {
+
+// Indexes one area with the whole screen saved around the run; true when it
+// was aborted.
+bool indexAreaKeepingScreen(const std::string& area) {
+  ScreenImage image;
+  screen().saveScreen(image);
+  bool aborted = indexArea(area);
+  screen().restoreScreen(image);
+  return aborted;
+}
+
+}  // namespace
+
+void pickAndIndexArea() {
+  Database areas(areaListPath(), engineContext());
+  areas.open();
+  DataField& name = areas.field("FILEAREA");
+  std::int32_t count = areas.recordCount();
+  if (count > 0) {
+    PickList list(2, 2, 12, 18, std::make_unique<RecordFieldSource>(areas, name));
+    list.setColours(15, 4);
+    for (;;) {
+      std::int32_t chosen = list.run(1, count, 0);
+      if (chosen == 0)
+        break;
+      areas.go(chosen);
+      indexAreaKeepingScreen(areas.field("FILEAREA").text(DataField::kBoth));
+    }
+  }
+  areas.close();
+}
+
+void indexAllAreas() {
+  FramedTextWindow window(25, 7, 53, 10);
+  window.setColours(15, 4);
+  window.show();
+  window.clear();
+  window.newLine();
+  window.write(" This will index your entire");
+  window.newLine();
+  window.write(" system.  Continue (Y/N)? ");
+  int key = window.readKey(std::make_unique<KeyPrompt>("YNyn"));
+  if (text::upper(static_cast<char>(key)) == 'Y') {
+    FileFinder finder;
+    for (bool done = finder.findFirst(areaTablePattern()); !done; done = finder.findNext()) {
+      if (indexAreaKeepingScreen(finder.name()))
+        break;
+    }
+  }
+  window.hide();
+}

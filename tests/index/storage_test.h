@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "tests/support/temp_dir.h"
+#include "tests/support/test_case.h"
 
 // The int32 at offset of a byte string (little-endian).
 std::int32_t wordIn(const std::string& bytes, std::size_t offset);

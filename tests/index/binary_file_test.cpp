@@ -1,0 +1,104 @@
+// BinaryFile: opening modes, and its page cache against a plain model of the
+// file's bytes.
+#include "index/binary_file.h"
+
+#include <filesystem>
+#include <random>
+
+#include "tests/index/storage_test.h"
+
+namespace {
+
+class BinaryFileTest : public StorageTest {};
+
+TEST_F(BinaryFileTest, OpensCreatesOnlyWhatIsMissing) {
+  {
+    BinaryFile file(path("NEW.BIN"));
+    EXPECT_TRUE(file.isOpen());
+    EXPECT_TRUE(file.isEmpty());
+  }
+  EXPECT_TRUE(fileExists(path("NEW.BIN")));
+
+  writeFileBytes(path("OLD.BIN"), "abcdef");
+  {
+    BinaryFile file(path("OLD.BIN"));
+    EXPECT_EQ(file.size(), 6);
+    EXPECT_TRUE(file.seekTo(2));
+    EXPECT_TRUE(file.writeBytes("XY", 2));
+  }
+  EXPECT_EQ(readFileBytes(path("OLD.BIN")), "abXYef");
+
+  BinaryFile readOnly(path("OLD.BIN"), BinaryFile::Mode::ReadOnly);
+  char bytes[3] = {};
+  EXPECT_TRUE(readOnly.seekTo(3) && readOnly.readBytes(bytes, 2));
+  EXPECT_EQ(std::string(bytes), "Ye");
+  EXPECT_FALSE(readOnly.writeAt(0, "Z", 1));
+  EXPECT_TRUE(readOnly.close());
+  EXPECT_EQ(readFileBytes(path("OLD.BIN")), "abXYef");
+
+  BinaryFile missing(path("NONE.BIN"), BinaryFile::Mode::ReadOnly);
+  EXPECT_FALSE(missing.isOpen());
+  EXPECT_FALSE(fileExists(path("NONE.BIN")));
+  std::filesystem::create_directory(path("DIR.BIN"));
+  BinaryFile directory(path("DIR.BIN"));
+  EXPECT_FALSE(directory.isOpen());
+  EXPECT_TRUE(BinaryFile::exists(path("DIR.BIN")));
+}
+
+TEST_F(BinaryFileTest, PositionedReadsAndWrites) {
+  BinaryFile file(path("POS.BIN"));
+  std::int32_t value = 0;
+  EXPECT_FALSE(file.seekTo(-1));
+  EXPECT_TRUE(file.seekTo(8) && file.write(-2) && file.write(7));
+  EXPECT_EQ(file.size(), 16);
+  EXPECT_TRUE(file.seekTo(12) && file.read(value));
+  EXPECT_EQ(value, 7);
+  EXPECT_FALSE(file.read(value));  // at the end
+  EXPECT_TRUE(file.readInt32At(0, value));
+  EXPECT_EQ(value, 0);  // the gap before offset 8 reads as zeros
+  EXPECT_FALSE(file.readInt32At(14, value));
+  EXPECT_TRUE(file.close());
+  EXPECT_EQ(readFileBytes(path("POS.BIN")),
+            std::string("\0\0\0\0\0\0\0\0\xFE\xFF\xFF\xFF\x07\0\0\0", 16));
+  EXPECT_FALSE(file.readInt32At(0, value));  // closed
+}
+
+// Random reads and writes through a cache of two pages, so that almost every
+// access evicts a page, some of them dirty; the file must always read like
+// the model, and hold exactly the model when closed.
+TEST_F(BinaryFileTest, ASmallPageCacheBehavesLikeTheFile) {
+  writeFileBytes(path("CACHE.BIN"), std::string(5000, 'x'));
+  std::string model(5000, 'x');
+  std::mt19937 random(3);
+  {
+    BinaryFile file(path("CACHE.BIN"), BinaryFile::Mode::OpenOrCreate, 2);
+    for (int step = 0; step < 3000; ++step) {
+      const auto offset = static_cast<std::int32_t>(random() % 60000);
+      const std::size_t length = 1 + random() % 9000;
+      if (random() % 2 == 0) {
+        std::string data(length, '\0');
+        for (char& c : data)
+          c = static_cast<char>('a' + random() % 26);
+        ASSERT_TRUE(file.writeAt(offset, data.data(), length));
+        if (model.size() < offset + length)
+          model.resize(offset + length, '\0');
+        model.replace(static_cast<std::size_t>(offset), length, data);
+      } else {
+        std::string data(length, '\0');
+        const bool inside = offset + length <= model.size();
+        ASSERT_EQ(file.readAt(offset, data.data(), length), inside) << step;
+        if (inside) {
+          ASSERT_EQ(data, model.substr(static_cast<std::size_t>(offset), length)) << step;
+        }
+      }
+      ASSERT_EQ(file.size(), static_cast<std::int64_t>(model.size()));
+      if (step % 1000 == 999) {
+        ASSERT_TRUE(file.flush());
+      }
+    }
+    EXPECT_TRUE(file.close());
+  }
+  EXPECT_EQ(readFileBytes(path("CACHE.BIN")), model);
+}
+
+}  // namespace

@@ -43,6 +43,7 @@
 #include <iostream>
 #include <set>
 #include <stdexcept>
+#include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -274,16 +275,17 @@ Totals writeHost(const std::string& host, const std::vector<Area>& areas) {
 }
 
 // The setup path as the control table keeps it: the host folder with a
-// trailing "/", relative to the program folder when it lies below it.
+// trailing "/", relative to the program folder (the program makes its folder
+// current) when that is shorter than the absolute path, as "host/" or "../host/".
 std::string setupPathFor(const std::string& program, const std::string& host) {
-  std::string dir = program;
-  while (dir.size() > 1 && dir.back() == '/')
-    dir.pop_back();
-  std::string path = host;
-  if (path.compare(0, dir.size() + 1, dir + "/") == 0)
-    path.erase(0, dir.size() + 1);
-  if (path.empty() || path.back() != '/')
-    path += '/';
+  namespace fs = std::filesystem;
+  fs::path absoluteHost = fs::absolute(host).lexically_normal();
+  fs::path absoluteProgram = fs::absolute(program).lexically_normal();
+  std::string path = absoluteHost.string();
+  std::string relative = absoluteHost.lexically_relative(absoluteProgram).string();
+  if (!relative.empty() && relative.size() < path.size()) path = relative;
+  while (path.size() > 1 && path.back() == '/') path.pop_back();
+  if (path.empty() || path.back() != '/') path += '/';
   return path;
 }
 

@@ -9,7 +9,7 @@
 #include "tests/support/temp_dir.h"
 
 std::string programPath() {
-  return std::string(ZAR_BINARY_DIR) + "/shell/zarsearch";
+  return std::string(ZAR_BINARY_DIR) + "/zarsearch";
 }
 
 ProgramRun runProgram(const std::string& directory, const std::vector<std::string>& args,

@@ -116,7 +116,7 @@ std::vector<BenchRequest> makeRequests(const std::vector<BenchListing>& corpus,
                               least, static_cast<int>(listings.size()))(random);
     listings.resize(static_cast<std::size_t>(n));
     r.listings = std::move(listings);
-    r.label = "mixed";
+    r.label = n == static_cast<int>(ordinary.size()) ? "all" : "mixed";
     requests.push_back(std::move(r));
   }
   return requests;

@@ -350,7 +350,7 @@ int main(int argc, char** argv) {
   std::printf("%zu requests answered alike by both (%zu response lines)\n", requests.size(), hits);
 
   // Timed runs, interleaved: per request the median of `repeat` runs.
-  std::vector<double> zar, fts;
+  std::vector<double> zar, fts, zarAll, ftsAll;
   double zarBig = 0, ftsBig = 0;
   for (std::size_t i = 0; i < requests.size(); ++i) {
     std::string name = "R" + std::to_string(i);
@@ -365,6 +365,10 @@ int main(int argc, char** argv) {
     } else {
       zar.push_back(median(a));
       fts.push_back(median(b));
+      if (requests[i].label == "all") {
+        zarAll.push_back(zar.back());
+        ftsAll.push_back(fts.back());
+      }
     }
   }
   double startCost = 0;
@@ -376,14 +380,16 @@ int main(int argc, char** argv) {
   }
   std::printf("\n%-36s %12s %12s %8s\n", "per request, one process each", "zarsearch", "sqlite3",
               "ratio");
-  std::printf("%-36s %10.2f ms %10.2f ms %8.2f\n", "median, mixed requests", 1e3 * median(zar),
-              1e3 * median(fts), median(fts) / median(zar));
-  std::printf("%-36s %10.2f ms %10.2f ms %8.2f\n", "p95, mixed requests",
-              1e3 * percentile(zar, 0.95), 1e3 * percentile(fts, 0.95),
-              percentile(fts, 0.95) / percentile(zar, 0.95));
-  std::printf("%-36s %10.2f ms %10.2f ms %8.2f\n",
-              ("word in 100,000 records of " + corpus[big].name).c_str(), 1e3 * zarBig,
-              1e3 * ftsBig, ftsBig / zarBig);
+  auto row = [](const std::string& label, double ours, double theirs) {
+    std::printf("%-36s %10.2f ms %10.2f ms %8.2f\n", label.c_str(), 1e3 * ours, 1e3 * theirs,
+                theirs / ours);
+  };
+  row("median, mixed requests", median(zar), median(fts));
+  row("p95, mixed requests", percentile(zar, 0.95), percentile(fts, 0.95));
+  if (!zarAll.empty()) {
+    row("median, requests naming all listings", median(zarAll), median(ftsAll));
+  }
+  row("word in 100,000 records of " + corpus[big].name, zarBig, ftsBig);
   std::printf(
       "(ratio = sqlite3 / zarsearch; starting /bin/true costs %.2f ms; %zu requests x %d runs; "
       "work folder %s)\n",

@@ -198,8 +198,9 @@ TEST(MkhostTest, PreparesTheProgramFolder) {
     std::string setupPath;
   };
   const Row table[] = {
-      {program + "/HOST", "HOST/"},  // below the program folder: relative
-      {dir.path("h"), dir.path("h") + "/"},
+      {program + "/HOST", "HOST/"},  // relative to the program folder when shorter
+      {dir.path("h"), "../h/"},
+      {"/", "/"},
   };
   for (const Row& row : table) {
     SCOPED_TRACE(row.host);
@@ -214,7 +215,8 @@ TEST(MkhostTest, PreparesTheProgramFolder) {
   std::string deep = dir.path(std::string(50, 'x'));
   ToolRun run = mkhost({"-p", program, "-a", "MAIN", "-l", "QL000001", dir.path("a.txt"), deep});
   EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.output, "mkhost: the setup path " + deep + "/ is longer than 45 characters\n");
+  EXPECT_EQ(run.output, "mkhost: the setup path ../" + std::string(50, 'x') +
+                            "/ is longer than 45 characters\n");
   EXPECT_FALSE(fileExists(deep));  // checked before anything is written
 }
 

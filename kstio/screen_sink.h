@@ -5,6 +5,9 @@
 // becomes carriage return + line feed (the teletype only moves down on LF).
 // The screen is shown at most about 30 times a second while text streams in;
 // the keyboard shows it before every wait, and finish() shows what is left.
+//
+// Use: ScreenSink sink; consoleLog().setSink(&sink, true); ... index ...;
+// consoleLog().setSink(nullptr, false); sink.finish();
 #pragma once
 
 #include <chrono>

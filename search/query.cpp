@@ -72,12 +72,14 @@ void SearchGroup::collectHits(SearchDirectory& directory) const {
   std::vector<RecordSet> others = recordSets(required_.begin() + 1, required_.end());
   std::vector<RecordSet> excluded = recordSets(excluded_.begin(), excluded_.end());
   HitMap& hits = directory.hits();
-  // Chains list a word's records mostly in descending order, so the place
-  // just before the last insertion is nearly always right.
-  auto hint = hits.end();
-  for (std::int32_t record : first.records) {
-    if (!allContain(others, record) || anyContains(excluded, record))
+  // A chain lists the first occurrence, then the others from the newest back:
+  // for a listing indexed in record order that is 1, 9, 8, ..., 2. Taken
+  // backwards it is nearly ascending, which the hit map puts in order in
+  // linear time. All hits of this group carry the same word, so the order in
+  // which they are added changes nothing else.
+  for (auto it = first.records.rbegin(); it != first.records.rend(); ++it) {
+    if (!allContain(others, *it) || anyContains(excluded, *it))
       continue;
-    hint = hits.try_emplace(hint, record, first.word);
+    hits.add(*it, first.word);
   }
 }

@@ -13,13 +13,59 @@
 #pragma once
 
 #include <cstdint>
-#include <map>
+#include <deque>
+#include <initializer_list>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
-// Record number -> the word that matched it; ascending record numbers, the
-// first word stored for a record stays.
-using HitMap = std::map<std::int32_t, std::string>;
+// The hits of one listing: record number -> the word that matched it, read in
+// ascending record order. Adding a record that is already there changes
+// nothing: the first word stays. Hits are appended as they are found and put
+// in order once, when first read: a sort of a flat list of small entries is far
+// cheaper than a tree node per hit when a word matches 100,000 records. Each
+// distinct word is kept once; a hit refers to it.
+class HitMap {
+ public:
+  using Hit = std::pair<std::int32_t, std::string_view>;
+
+  HitMap() = default;
+  HitMap(std::initializer_list<std::pair<std::int32_t, std::string>> hits) {
+    for (const auto& [record, word] : hits)
+      add(record, word);
+  }
+  // Moves keep the words where they are; a copy would not.
+  HitMap(HitMap&&) = default;
+  HitMap& operator=(HitMap&&) = default;
+  HitMap(const HitMap&) = delete;
+  HitMap& operator=(const HitMap&) = delete;
+
+  void add(std::int32_t record, const std::string& word) {
+    if (words_.empty() || words_.back() != word)
+      words_.push_back(word);
+    hits_.emplace_back(record, words_.back());
+    ordered_ = false;
+  }
+  bool empty() const { return hits_.empty(); }
+  void clear() {
+    hits_.clear();
+    words_.clear();
+  }
+
+  // In ascending record order, one hit per record.
+  std::vector<Hit>::const_iterator begin() const { return ordered().begin(); }
+  std::vector<Hit>::const_iterator end() const { return ordered().end(); }
+
+  bool operator==(const HitMap& other) const { return ordered() == other.ordered(); }
+
+ private:
+  const std::vector<Hit>& ordered() const;
+
+  std::deque<std::string> words_;  // a deque never moves its elements
+  mutable std::vector<Hit> hits_;
+  mutable bool ordered_ = true;
+};
 
 class SearchDirectory {
  public:

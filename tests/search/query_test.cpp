@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <map>
 #include <random>
 
 #include "search/search_directory.h"
@@ -137,22 +138,38 @@ TEST(SearchGroupTest, AgreesWithListScansOnRandomChains) {
   auto contains = [](const Records& list, std::int32_t r) {
     return std::find(list.begin(), list.end(), r) != list.end();
   };
+  // Three groups into one directory: the hits are the union, each record with
+  // the word of the first group that matched it, in ascending record order.
+  const char* const lines[] = {"A AND B AND C NOT D NOT E", "F NOT G", "H AND I"};
   for (int round = 0; round < 200; ++round) {
     SCOPED_TRACE(round);
     int range = 1 << (round % 12 + 1);
-    std::vector<Records> required = {randomRecords(round * 3, range), randomRecords(round, range),
-                                     randomRecords(round * 2, range)};
-    std::vector<Records> excluded = {randomRecords(round / 2, range), randomRecords(round, range)};
-    HitMap expected;
-    for (std::int32_t r : required[0]) {
-      if (contains(required[1], r) && contains(required[2], r) && !contains(excluded[0], r) &&
-          !contains(excluded[1], r)) {
-        expected.emplace(r, "A");
-      }
-    }
+    std::map<std::int32_t, std::string> expected;  // the list scans, as a sorted map
     SearchDirectory directory("QL000001 X");
-    groupWith("A AND B AND C NOT D NOT E", required, excluded).collectHits(directory);
-    EXPECT_EQ(directory.hits(), expected);
+    for (const char* line : lines) {
+      SearchGroup group(line);
+      std::vector<Records> required, excluded;
+      for (std::size_t i = 0; i < group.required().size(); ++i) {
+        required.push_back(randomRecords(round * (3 - static_cast<int>(i)), range));
+      }
+      for (std::size_t i = 0; i < group.excluded().size(); ++i) {
+        excluded.push_back(randomRecords(round / (1 + static_cast<int>(i)), range));
+      }
+      for (std::int32_t r : required[0]) {
+        bool match = std::all_of(required.begin() + 1, required.end(),
+                                 [&](const Records& l) { return contains(l, r); }) &&
+                     std::none_of(excluded.begin(), excluded.end(),
+                                  [&](const Records& l) { return contains(l, r); });
+        if (match)
+          expected.try_emplace(r, group.required()[0].word);
+      }
+      groupWith(line, required, excluded).collectHits(directory);
+    }
+    std::vector<std::pair<std::int32_t, std::string>> actual;
+    for (const auto& [record, word] : directory.hits())
+      actual.emplace_back(record, std::string(word));
+    EXPECT_EQ(actual, (std::vector<std::pair<std::int32_t, std::string>>(expected.begin(),
+                                                                         expected.end())));
   }
 }
 

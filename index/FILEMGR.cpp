@@ -245,32 +245,6 @@ void FileManager::setEnd(std::int32_t end) {
   writeWord(4, end_);
 }
 
-void FileManager::readOrThrow(std::int32_t offset, void* buffer, std::size_t count) {
-  if (offset < 0)
-    fail(FileError::Kind::Seek);
-  if (!readAt(offset, buffer, count))
-    fail(FileError::Kind::Read);
-}
-
-void FileManager::writeOrThrow(std::int32_t offset, const void* buffer, std::size_t count) {
-  if (offset < 0)
-    fail(FileError::Kind::Seek);
-  if (!writeAt(offset, buffer, count))
-    fail(FileError::Kind::Write);
-}
-
-std::int32_t FileManager::readWord(std::int32_t offset) {
-  unsigned char bytes[4];
-  readOrThrow(offset, bytes, 4);
-  return getInt32(bytes);
-}
-
-void FileManager::writeWord(std::int32_t offset, std::int32_t value) {
-  unsigned char bytes[4];
-  putInt32(bytes, value);
-  writeOrThrow(offset, bytes, 4);
-}
-
 void FileManager::fail(FileError::Kind kind) const {
   switch (kind) {
     case FileError::Kind::Seek:

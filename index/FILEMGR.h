@@ -35,6 +35,7 @@
 #include <string>
 
 #include "index/binary_file.h"
+#include "index/coding.h"
 #include "index/free_space_node.h"
 #include "index/storage_error.h"
 
@@ -79,10 +80,25 @@ class FileManager : public BinaryFile {
   // Checked file access for the structures kept in the blocks: a negative
   // offset raises "[SEEKERR] Seek error", a failed transfer "[READERR] Read
   // error" or "[WRITEERR] Write error" (FileError of kind 1, 2, 3).
-  void readOrThrow(std::int32_t offset, void* buffer, std::size_t count);
-  void writeOrThrow(std::int32_t offset, const void* buffer, std::size_t count);
-  std::int32_t readWord(std::int32_t offset);
-  void writeWord(std::int32_t offset, std::int32_t value);
+  void readOrThrow(std::int32_t offset, void* buffer, std::size_t count) {
+    if (!readAt(offset, buffer, count))
+      fail(offset < 0 ? FileError::Kind::Seek : FileError::Kind::Read);
+  }
+  void writeOrThrow(std::int32_t offset, const void* buffer, std::size_t count) {
+    if (!writeAt(offset, buffer, count)) {
+      fail(offset < 0 ? FileError::Kind::Seek : FileError::Kind::Write);
+    }
+  }
+  std::int32_t readWord(std::int32_t offset) {
+    unsigned char bytes[4];
+    readOrThrow(offset, bytes, 4);
+    return getInt32(bytes);
+  }
+  void writeWord(std::int32_t offset, std::int32_t value) {
+    unsigned char bytes[4];
+    putInt32(bytes, value);
+    writeOrThrow(offset, bytes, 4);
+  }
   [[noreturn]] void fail(FileError::Kind kind) const;
 
   // For the free-space list: the block starting at `end` grows the used area

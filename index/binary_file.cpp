@@ -7,7 +7,6 @@
 #include <cerrno>
 
 #include "index/coding.h"
-#include "index/page_cache.h"
 #include "kstbase/dos_path.h"
 
 namespace {
@@ -104,14 +103,6 @@ bool BinaryFile::writeBytes(const void* buffer, std::size_t count) {
     return false;
   position_ += static_cast<std::int64_t>(count);
   return true;
-}
-
-bool BinaryFile::readAt(std::int32_t offset, void* buffer, std::size_t count) {
-  return isOpen() && offset >= 0 && cache_->read(offset, buffer, count);
-}
-
-bool BinaryFile::writeAt(std::int32_t offset, const void* buffer, std::size_t count) {
-  return isOpen() && offset >= 0 && cache_->write(offset, buffer, count);
 }
 
 bool BinaryFile::readInt32At(std::int32_t offset, std::int32_t& value) {

@@ -23,7 +23,7 @@
 #include <string>
 #include <string_view>
 
-class PageCache;
+#include "index/page_cache.h"
 
 class BinaryFile {
  public:
@@ -57,8 +57,12 @@ class BinaryFile {
   bool writeBytes(const void* buffer, std::size_t count);
 
   // The same without a current position, for the hot paths of the storage.
-  bool readAt(std::int32_t offset, void* buffer, std::size_t count);
-  bool writeAt(std::int32_t offset, const void* buffer, std::size_t count);
+  bool readAt(std::int32_t offset, void* buffer, std::size_t count) {
+    return cache_ && offset >= 0 && cache_->read(offset, buffer, count);
+  }
+  bool writeAt(std::int32_t offset, const void* buffer, std::size_t count) {
+    return cache_ && offset >= 0 && cache_->write(offset, buffer, count);
+  }
   bool readInt32At(std::int32_t offset, std::int32_t& value);
   bool writeInt32At(std::int32_t offset, std::int32_t value);
 

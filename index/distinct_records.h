@@ -1,60 +1,56 @@
-// distinct_records: the set of record numbers a chain walk has collected so
-// far, so that each record number is reported once. Clearing is O(1) (a new
-// generation), so one set serves every walk of an open index.
+// distinct_records: the record numbers a chain walk has collected so far, so
+// that each record number is reported once.
+//
+// Record numbers are table record numbers: small and dense. Those below
+// kBitmapLimit are kept as bits (at most 2 MiB, grown as larger numbers
+// appear); any other number (only a damaged or foreign file has them) goes
+// to a small hash set. After a walk, reset() clears exactly the bits the walk
+// set, given the list of records it collected, so the cost of a walk stays
+// proportional to its chain.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
 class DistinctRecords {
  public:
-  void clear() {
-    ++generation_;
-    size_ = 0;
-  }
+  static constexpr std::int32_t kBitmapLimit = 1 << 24;
 
   // True when the record was not in the set yet (it is now).
   bool add(std::int32_t record) {
-    if (2 * (size_ + 1) > slots_.size())
-      grow();
-    for (std::size_t i = slotOf(record);; i = (i + 1) & (slots_.size() - 1)) {
-      Slot& slot = slots_[i];
-      if (slot.generation != generation_) {
-        slot = {generation_, record};
-        ++size_;
-        return true;
+    if (record < 0 || record >= kBitmapLimit)
+      return addOther(record);
+    const auto word = static_cast<std::size_t>(record) >> 6;
+    if (word >= bits_.size())
+      bits_.resize(std::max(word + 1, 2 * bits_.size()), 0);
+    const std::uint64_t mask = std::uint64_t{1} << (record & 63);
+    if ((bits_[word] & mask) != 0)
+      return false;
+    bits_[word] |= mask;
+    return true;
+  }
+
+  // Empties the set; added must hold every record that add() accepted since
+  // the last reset.
+  void reset(const std::vector<std::int32_t>& added) {
+    for (std::int32_t record : added) {
+      if (record >= 0 && record < kBitmapLimit) {
+        bits_[static_cast<std::size_t>(record) >> 6] &= ~(std::uint64_t{1} << (record & 63));
       }
-      if (slot.record == record)
-        return false;
     }
+    others_.clear();
   }
 
  private:
-  struct Slot {
-    std::uint64_t generation = 0;
-    std::int32_t record = 0;
-  };
-
-  std::size_t slotOf(std::int32_t record) const {
-    const std::uint64_t h = static_cast<std::uint32_t>(record) * 0x9E3779B97F4A7C15ull;
-    return static_cast<std::size_t>(h >> 32) & (slots_.size() - 1);
+  bool addOther(std::int32_t record) {
+    if (std::find(others_.begin(), others_.end(), record) != others_.end())
+      return false;
+    others_.push_back(record);
+    return true;
   }
 
-  void grow() {
-    std::vector<Slot> old;
-    old.swap(slots_);
-    slots_.resize(old.empty() ? 64 : 2 * old.size());
-    const std::uint64_t current = generation_;
-    ++generation_;  // every new slot is free
-    size_ = 0;
-    for (const Slot& slot : old) {
-      if (slot.generation == current)
-        add(slot.record);
-    }
-  }
-
-  std::vector<Slot> slots_;
-  std::uint64_t generation_ = 1;
-  std::size_t size_ = 0;
+  std::vector<std::uint64_t> bits_;
+  std::vector<std::int32_t> others_;  // searched linearly: rare
 };

@@ -54,6 +54,8 @@ IndexFile::~IndexFile() {
 }
 
 void IndexFile::close() {
+  if (file_)
+    writeHeads();
   std::unique_ptr<KeywordTree> tree = std::move(tree_);
   std::unique_ptr<FileManager> file = std::move(file_);
   if (tree)
@@ -75,8 +77,9 @@ void IndexFile::addOccurrence(std::string_view word, std::int32_t record) {
   if (known != nullptr) {
     note(" -", word);
     next = known->headNext;
-    file_->writeWord(known->head, node);
-    known->headNext = node;
+    known->headNext = node;  // written to the head by writeHeads()
+    known->headChanged = true;
+    headsPending_ = true;
   } else {
     std::int32_t head;
     if (!tree_->find(word, head)) {
@@ -101,7 +104,13 @@ void IndexFile::addOccurrence(std::string_view word, std::int32_t record) {
 void IndexFile::readOccurrences(std::string_view word, std::vector<std::int32_t>& records) {
   KST_CHECK(file_ != nullptr);
   records.clear();
-  seen_.clear();
+  writeHeads();
+  // However the walk ends, the set forgets what it collected.
+  struct Forget {
+    DistinctRecords& seen;
+    const std::vector<std::int32_t>& records;
+    ~Forget() { seen.reset(records); }
+  } forget{seen_, records};
   const std::int32_t head = chainHead(word);
   std::int32_t offset = head;
   // A chain has at most one node per 12 bytes of the file; a longer walk loops.
@@ -113,8 +122,10 @@ void IndexFile::readOccurrences(std::string_view word, std::vector<std::int32_t>
     unsigned char bytes[kOccurrenceSize];
     file_->readOrThrow(offset, bytes, sizeof bytes);
     const std::int32_t record = getInt32(bytes + 4);
-    if (seen_.add(record))
+    // Occurrences in one record lie side by side along the chain.
+    if ((records.empty() || record != records.back()) && seen_.add(record)) {
       records.push_back(record);
+    }
     offset = getInt32(bytes);
   }
 }
@@ -132,6 +143,19 @@ std::int32_t IndexFile::chainHead(std::string_view word) {
   return head;
 }
 
+// Puts the chain heads' next words that only the word map holds into the file.
+void IndexFile::writeHeads() {
+  if (!headsPending_)
+    return;
+  for (WordMap::Entry& entry : words_.entries()) {
+    if (entry.headChanged) {
+      file_->writeWord(entry.head, entry.headNext);
+      entry.headChanged = false;
+    }
+  }
+  headsPending_ = false;
+}
+
 void IndexFile::note(const char* sign, std::string_view word) {
   note_.assign(sign);
   note_.append(word);
@@ -142,6 +166,7 @@ bool IndexFile::sync() {
   if (!file_)
     return syncFile(path_);
   try {
+    writeHeads();
     tree_->saveHeader();
   } catch (const FileError&) {
     return false;

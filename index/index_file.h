@@ -70,12 +70,14 @@ class IndexFile {
 
  private:
   std::int32_t chainHead(std::string_view word);
+  void writeHeads();
   void note(const char* sign, std::string_view word);
 
   std::string path_;
   std::unique_ptr<FileManager> file_;
   std::unique_ptr<KeywordTree> tree_;
   bool useWordMap_ = false;
+  bool headsPending_ = false;  // some chain head's next is only in words_
   WordMap words_;
   DistinctRecords seen_;
   std::string note_;

@@ -53,7 +53,7 @@ PageCache::PageCache(int fd, std::int64_t diskSize, std::size_t maxPages, bool w
       slots_(std::max<std::size_t>(maxPages, 2)),
       buckets_(bucketCountFor(slots_.size()), -1) {}
 
-bool PageCache::read(std::int64_t offset, void* buffer, std::size_t count) {
+bool PageCache::readPages(std::int64_t offset, void* buffer, std::size_t count) {
   if (offset < 0 || offset > size_ || static_cast<std::int64_t>(count) > size_ - offset) {
     return false;
   }
@@ -73,7 +73,7 @@ bool PageCache::read(std::int64_t offset, void* buffer, std::size_t count) {
   return true;
 }
 
-bool PageCache::write(std::int64_t offset, const void* buffer, std::size_t count) {
+bool PageCache::writePages(std::int64_t offset, const void* buffer, std::size_t count) {
   if (!writable_ || offset < 0)
     return false;
   const auto* in = static_cast<const unsigned char*>(buffer);
@@ -109,11 +109,6 @@ bool PageCache::flush() {
 }
 
 PageCache::Slot* PageCache::pageSlot(std::int64_t page) {
-  if (lastSlot_ >= 0 && slots_[static_cast<std::size_t>(lastSlot_)].page == page) {
-    Slot& slot = slots_[static_cast<std::size_t>(lastSlot_)];
-    slot.lastUse = ++clock_;
-    return &slot;
-  }
   int index = lookup(page);
   if (index < 0) {
     Slot* loaded = loadPage(page);
@@ -121,9 +116,9 @@ PageCache::Slot* PageCache::pageSlot(std::int64_t page) {
       return nullptr;
     index = static_cast<int>(loaded - slots_.data());
   }
-  lastSlot_ = index;
+  recent_[page % kRecent] = index;
   Slot& slot = slots_[static_cast<std::size_t>(index)];
-  slot.lastUse = ++clock_;
+  slot.used = true;
   return &slot;
 }
 
@@ -154,22 +149,23 @@ PageCache::Slot* PageCache::loadPage(std::int64_t page) {
   return &slot;
 }
 
-// A free slot while there is one, else the least recently used, written back
-// first when dirty; -1 when that write-back failed.
+// A free slot while there is one, else the next slot under the clock hand
+// that was not used since the hand last passed it (the hand clears the marks
+// it passes): a page in use stays. The victim is written back first when
+// dirty; -1 when that write-back failed.
 int PageCache::victimSlot() {
   if (used_ < slots_.size())
     return static_cast<int>(used_++);
-  std::size_t oldest = 0;
-  for (std::size_t i = 1; i < slots_.size(); ++i) {
-    if (slots_[i].lastUse < slots_[oldest].lastUse)
-      oldest = i;
+  while (slots_[hand_].used) {
+    slots_[hand_].used = false;
+    hand_ = (hand_ + 1) % slots_.size();
   }
-  Slot& slot = slots_[oldest];
+  const std::size_t victim = hand_;
+  hand_ = (hand_ + 1) % slots_.size();
+  Slot& slot = slots_[victim];
   if (slot.dirty && !writeBack(slot))
     return -1;
-  if (lastSlot_ == static_cast<int>(oldest))
-    lastSlot_ = -1;
-  return static_cast<int>(oldest);
+  return static_cast<int>(victim);
 }
 
 bool PageCache::writeBack(Slot& slot) {

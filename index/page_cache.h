@@ -14,13 +14,16 @@
 //   flush       writes every dirty page back, in file order
 //
 // At most maxPages pages are held (memory is maxPages x 4 KiB, allocated as
-// pages are first used). The least recently used page is evicted; a page that
-// lies wholly beyond the length on disk is never read, so appending costs no
-// reads. Not thread-safe; one cache per open file descriptor.
+// pages are first used). Eviction follows the clock scheme, an approximation of
+// least-recently-used that costs O(1) per access: a page touched since the
+// hand last passed it gets another round. A page that lies wholly beyond the
+// length on disk is never read, so appending costs no reads. Not thread-safe;
+// one cache per open file descriptor.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -34,17 +37,65 @@ class PageCache {
   PageCache& operator=(const PageCache&) = delete;
 
   std::int64_t size() const { return size_; }
-  bool read(std::int64_t offset, void* buffer, std::size_t count);
-  bool write(std::int64_t offset, const void* buffer, std::size_t count);
+
+  bool read(std::int64_t offset, void* buffer, std::size_t count) {
+    if (offset >= 0 && offset <= size_ - static_cast<std::int64_t>(count)) {
+      if (Slot* slot = recentSlot(offset, count)) {
+        std::memcpy(buffer, slot->data.get() + (offset & kOffsetMask), count);
+        return true;
+      }
+    }
+    return readPages(offset, buffer, count);
+  }
+
+  bool write(std::int64_t offset, const void* buffer, std::size_t count) {
+    if (writable_ && offset >= 0) {
+      if (Slot* slot = recentSlot(offset, count)) {
+        std::memcpy(slot->data.get() + (offset & kOffsetMask), buffer, count);
+        slot->dirty = true;
+        if (offset + static_cast<std::int64_t>(count) > size_) {
+          size_ = offset + static_cast<std::int64_t>(count);
+        }
+        return true;
+      }
+    }
+    return writePages(offset, buffer, count);
+  }
+
   bool flush();
 
  private:
   struct Slot {
     std::int64_t page = -1;  // page number held, -1 when free
-    std::uint64_t lastUse = 0;
+    bool used = false;       // touched since the clock hand last passed
     bool dirty = false;
     std::unique_ptr<unsigned char[]> data;
   };
+
+  static constexpr std::int64_t kOffsetMask = kPageSize - 1;
+  static constexpr int kRecent = 8;
+
+  // The fast path: a piece within one page that is among the recently used
+  // pages (a small direct-mapped table by page number, checked against the
+  // slot, so that an evicted page simply misses).
+  Slot* recentSlot(std::int64_t offset, std::size_t count) {
+    if ((offset & kOffsetMask) + static_cast<std::int64_t>(count) >
+        static_cast<std::int64_t>(kPageSize)) {
+      return nullptr;
+    }
+    const std::int64_t page = offset / static_cast<std::int64_t>(kPageSize);
+    const int index = recent_[page % kRecent];
+    if (index < 0)
+      return nullptr;
+    Slot& slot = slots_[static_cast<std::size_t>(index)];
+    if (slot.page != page)
+      return nullptr;
+    slot.used = true;
+    return &slot;
+  }
+
+  bool readPages(std::int64_t offset, void* buffer, std::size_t count);
+  bool writePages(std::int64_t offset, const void* buffer, std::size_t count);
 
   // The slot holding the page, loading it (and evicting another) when needed;
   // nullptr when a read or write-back failed.
@@ -63,9 +114,9 @@ class PageCache {
   bool writable_;
   std::int64_t diskSize_;  // length of the file on disk as far as we know
   std::int64_t size_;      // logical length
-  std::uint64_t clock_ = 0;
+  std::size_t hand_ = 0;   // the clock hand: the next slot considered for eviction
   std::vector<Slot> slots_;
   std::size_t used_ = 0;      // slots taken so far
   std::vector<int> buckets_;  // slot index or -1
-  int lastSlot_ = -1;         // the slot of the last access: most accesses hit it again
+  int recent_[kRecent] = {-1, -1, -1, -1, -1, -1, -1, -1};
 };

@@ -338,7 +338,7 @@ IndexCheck checkIndex(const std::string& path, IndexVisitor* visitor) {
   const int fd = ::open(resolveDosPath(path).c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
     IndexCheck result;
-    result.problem = path + " cannot be opened: " + std::strerror(errno);
+    result.problem = std::string("the file cannot be opened: ") + std::strerror(errno);
     return result;
   }
   char buffer[1 << 16];

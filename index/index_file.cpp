@@ -12,10 +12,11 @@ namespace {
 
 constexpr std::int32_t kOccurrenceSize = 8;  // next, record; a 12-byte block
 
-std::unique_ptr<FileManager> openFile(const std::string& path, IndexMode mode) {
+std::unique_ptr<FileManager> openFile(const std::string& path, IndexMode mode,
+                                      std::size_t cachePages) {
   const bool build = mode == IndexMode::Build;
   auto file = std::make_unique<FileManager>(
-      path, build ? BinaryFile::Mode::OpenOrCreate : BinaryFile::Mode::ReadOnly);
+      path, build ? BinaryFile::Mode::OpenOrCreate : BinaryFile::Mode::ReadOnly, cachePages);
   if (file->isOpen())
     return file;
   if (!build)
@@ -37,8 +38,8 @@ std::string pathFor(std::string_view listingName, const char* extension) {
 
 }  // namespace
 
-IndexFile::IndexFile(const std::string& path, IndexMode mode)
-    : path_(path), file_(openFile(path, mode)) {
+IndexFile::IndexFile(const std::string& path, IndexMode mode, std::size_t cachePages)
+    : path_(path), file_(openFile(path, mode, cachePages)) {
   tree_ = std::make_unique<KeywordTree>(*file_, TreeParameters{});
   tree_->setComparator(compareKeysNoCase);
   useWordMap_ =

@@ -24,6 +24,7 @@
 #include <string_view>
 #include <vector>
 
+#include "index/binary_file.h"
 #include "index/distinct_records.h"
 #include "index/word_map.h"
 
@@ -42,7 +43,9 @@ class IndexFile {
   // exists but cannot be opened for update; it is left untouched); a Search file
   // that cannot be opened raises FileError (kind 2) "[READERR] Read error".
   // Damaged files raise the errors of FileManager and KeywordTree.
-  IndexFile(const std::string& path, IndexMode mode);
+  // cachePages bounds the file's page cache (4 KiB pages; tests make it small).
+  IndexFile(const std::string& path, IndexMode mode,
+            std::size_t cachePages = BinaryFile::kDefaultCachePages);
   // Closes if still open, swallowing errors.
   ~IndexFile();
   IndexFile(const IndexFile&) = delete;

@@ -244,12 +244,13 @@ std::vector<std::pair<std::string, std::int32_t>> randomOccurrences(int words, i
   return input;
 }
 
+// A page cache of four pages makes the file evict and reload pages all the time.
 TEST_F(IndexFileTest, ManyWordsMatchTheReferenceBuildAndAModel) {
   const auto input = randomOccurrences(3000, 40000, 7);
   const std::string file = path("MANY.NDX");
   std::map<std::string, std::vector<std::int32_t>> model;  // folded 16-char key -> chain
   {
-    IndexFile index(file, IndexMode::Build);
+    IndexFile index(file, IndexMode::Build, 4);
     for (const auto& [word, record] : input) {
       index.addOccurrence(word, record);
       unsigned char key[16];
@@ -269,7 +270,7 @@ TEST_F(IndexFileTest, ManyWordsMatchTheReferenceBuildAndAModel) {
   EXPECT_EQ(check.occurrences, 40000);
   EXPECT_GE(check.depth, 3);
 
-  IndexFile search(file, IndexMode::Search);
+  IndexFile search(file, IndexMode::Search, 4);
   for (const auto& [word, record] : input) {
     unsigned char key[16];
     WordMap::fold(word, key);
@@ -382,8 +383,10 @@ TEST_F(IndexFileTest, SyncWorksOpenAndClosed) {
   const std::string file = path("SYNC.NDX");
   IndexFile index(file, IndexMode::Build);
   index.addOccurrence("word", 1);
+  index.addOccurrence("word", 2);
   EXPECT_TRUE(index.sync());
   EXPECT_EQ(wordAt(file, 282 + 12), 1);  // the header is on disk before close
+  EXPECT_EQ(wordAt(file, 326), 830);     // and so is the chain head's next
   index.close();
   EXPECT_TRUE(index.sync());
   checkAfterTest(file);

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <random>
@@ -453,6 +454,45 @@ TEST_F(IndexFileTest, DamagedIndexesEndWithAnError) {
       EXPECT_EQ(std::string(e.what()), d.message);
     } catch (const InternalError& e) {
       EXPECT_EQ(std::string(e.what()), d.message);
+    }
+  }
+}
+
+// Random words of a small index overwritten with random values: opening,
+// searching and extending it may fail only with the storage's own errors (run
+// under the sanitizers; ZAR_DAMAGE_ROUNDS=20000 for a longer run).
+TEST_F(IndexFileTest, RandomDamageEndsInStorageErrorsOnly) {
+  const std::string good = buildSmallIndex(path("GOOD.NDX"));
+  const int rounds =
+      std::getenv("ZAR_DAMAGE_ROUNDS") ? std::atoi(std::getenv("ZAR_DAMAGE_ROUNDS")) : 300;
+  std::mt19937 random(11);
+  std::vector<std::int32_t> records;
+  for (int round = 0; round < rounds; ++round) {
+    std::string bytes = good;
+    for (int n = 1 + static_cast<int>(random() % 3); n > 0; --n) {
+      const std::size_t at = random() % (bytes.size() - 3);
+      const std::int32_t values[] = {-1,
+                                     0,
+                                     1,
+                                     20,
+                                     21,
+                                     static_cast<std::int32_t>(random() % good.size()),
+                                     static_cast<std::int32_t>(random())};
+      putInt32(reinterpret_cast<unsigned char*>(bytes.data()) + at, values[random() % 7]);
+    }
+    const std::string file = path("DAMAGED.NDX");
+    writeFileBytes(file, bytes);
+    for (IndexMode mode : {IndexMode::Search, IndexMode::Build}) {
+      try {
+        IndexFile index(file, mode);
+        for (int i = 0; i < 21; ++i) {
+          index.readOccurrences("w" + std::to_string(100 + i).substr(1), records);
+        }
+        index.addOccurrence("new", 99);
+        index.close();
+      } catch (const FileError&) {
+      } catch (const InternalError&) {
+      }
     }
   }
 }

@@ -7,11 +7,13 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <functional>
 #include <random>
 #include <set>
 
 #include "index/FILEMGR.h"
 #include "index/index_check.h"
+#include "index/storage_error.h"
 #include "tests/index/storage_test.h"
 
 namespace {
@@ -319,6 +321,51 @@ TEST_F(KeywordTreeTest, CreateModeOneAddsAHeaderBlock) {
   KeywordTree third(file, parameters);  // an explicit header offset is only read
   EXPECT_EQ(third.headerOffset(), 326);
   EXPECT_EQ(file.end(), 366);
+}
+
+TEST_F(KeywordTreeTest, FileFailuresRaiseTheirKinds) {
+  const std::string name = path("ERR.NDX");
+  {
+    FileManager file(name);
+    KeywordTree tree(file);
+    tree.insert("alpha", -1);
+  }
+  struct Case {
+    const char* what;
+    std::function<void()> run;
+    FileError::Kind kind;
+    std::string message;
+  };
+  auto openAt = [&](std::int32_t headerOffset) {
+    FileManager file(name, BinaryFile::Mode::ReadOnly);
+    TreeParameters parameters;
+    parameters.headerOffset = headerOffset;
+    KeywordTree tree(file, parameters);
+  };
+  const Case cases[] = {
+      {"header before the file", [&] { openAt(-8); }, FileError::Kind::Seek,
+       "[SEEKERR] Seek error"},
+      {"header beyond the file", [&] { openAt(5000); }, FileError::Kind::Read,
+       "[READERR] Read error"},
+      {"insert into a read-only file",
+       [&] {
+         FileManager file(name, BinaryFile::Mode::ReadOnly);
+         KeywordTree tree(file);
+         tree.insert("beta", -1);
+       },
+       FileError::Kind::Write, "[WRITEERR] Write error"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    try {
+      c.run();
+      ADD_FAILURE() << "no error";
+    } catch (const FileError& e) {
+      EXPECT_EQ(e.kind(), c.kind);
+      EXPECT_EQ(std::string(e.what()), c.message);
+      EXPECT_EQ(e.file(), name);
+    }
+  }
 }
 
 }  // namespace

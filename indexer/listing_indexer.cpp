@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "index/index_file.h"
+#include "indexer/build_lock.h"
 #include "indexer/description_words.h"
 #include "indexer/host_paths.h"
 #include "indexer/listing_table.h"
@@ -85,7 +86,7 @@ ListingIndexer::~ListingIndexer() = default;
 bool ListingIndexer::indexListing() {
   const std::string building = buildingIndexPath(listingName_);
   const std::string finished = indexPath(listingName_);
-  deleteFile(building);
+  BuildLock lock(building);  // waits for another run of this listing; empties the ".$$$"
   ListingTable table(listingTablePath(listingName_), engineContext());
   IndexFile index(building, IndexMode::Build);
   table.open();

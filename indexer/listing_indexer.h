@@ -24,8 +24,12 @@
 // (fsync) and renames it over the ".NDX", which replaces the old index in one
 // step: a search finds the old index or the new one, never none and never a
 // half-written one. An aborted run removes the ".$$$"; a failed run (an error
-// raised on the way) leaves it for the next run to delete. Either way the old
+// raised on the way) leaves it for the next run to discard. Either way the old
 // ".NDX" stays as it was.
+//
+// Two runs that meet on the same listing (a scheduled /A: and one started by
+// hand) take turns: the ".$$$" is locked while the index is built in it
+// (build_lock.h), and the second run waits for the first.
 #pragma once
 
 #include <string>

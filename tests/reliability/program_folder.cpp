@@ -1,0 +1,176 @@
+#include "tests/reliability/program_folder.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdint>
+#include <stdexcept>
+
+#include "tests/support/dbf_builder.h"
+
+extern char** environ;
+
+ProgramFolder::ProgramFolder() {
+  for (const char* folder : {"CTL", "INDEXES", "HOST", "HOST/AREAS", "HOST/DIRFILES"})
+    ::mkdir(path(folder).c_str(), 0777);
+  for (char d = '0'; d <= '9'; ++d) {
+    ::mkdir(path(std::string("INDEXES/") + d).c_str(), 0777);
+    ::mkdir(path(std::string("HOST/DIRFILES/") + d).c_str(), 0777);
+  }
+  writeTable(path("CTL/_GSET.DBF"), {{"REVISION", 'N', 6, 3}, {"ZARSETPATH", 'C', 45}},
+             {{" 1.000", "HOST\\"}});
+  if (::symlink(ZAR_PROGRAM, path("zarsearch").c_str()) != 0)
+    throw std::runtime_error("cannot link the program into " + root());
+}
+
+std::string ProgramFolder::read(const std::string& relative) const {
+  return readFileBytes(path(relative));
+}
+
+void ProgramFolder::write(const std::string& relative, const std::string& bytes) const {
+  writeFileBytes(path(relative), bytes);
+}
+
+bool ProgramFolder::exists(const std::string& relative) const {
+  struct stat st;
+  return ::lstat(path(relative).c_str(), &st) == 0;
+}
+
+void ProgramFolder::listing(const std::string& name,
+                            const std::vector<std::vector<std::string>>& rows) const {
+  writeListing(path("HOST/DIRFILES/" + std::string(1, name[7]) + "/" + name + ".DBF"), rows);
+}
+
+void ProgramFolder::area(const std::string& area, const std::vector<std::string>& dirFiles) const {
+  std::vector<std::vector<std::string>> rows;
+  for (const std::string& d : dirFiles)
+    rows.push_back({d});
+  writeTable(path("HOST/AREAS/" + area + ".DBF"), {{"DIRFILE", 'C', 16}}, rows);
+}
+
+std::string ProgramFolder::ndx(const std::string& name) {
+  return std::string("INDEXES/") + name[7] + "/" + name + ".NDX";
+}
+
+std::string ProgramFolder::building(const std::string& name) {
+  return std::string("INDEXES/") + name[7] + "/" + name + ".$$$";
+}
+
+pid_t ProgramFolder::start(const std::vector<std::string>& args, const Environment& environment) {
+  static std::atomic<int> serial{0};
+  const std::string stem = capture_.path(std::to_string(serial++));
+  const std::string link = path("zarsearch");
+  // Everything the child needs is made before fork(): tests start runs from
+  // several threads at once.
+  std::vector<std::string> strings;
+  for (char** e = environ; *e != nullptr; ++e) {
+    std::string entry(*e);
+    if (environment.count(entry.substr(0, entry.find('='))) == 0)
+      strings.push_back(entry);
+  }
+  for (const auto& [name, value] : environment)
+    strings.push_back(name + "=" + value);
+  const std::size_t environmentSize = strings.size();
+  strings.push_back(link);
+  strings.insert(strings.end(), args.begin(), args.end());
+  std::vector<char*> envp, argv;
+  for (std::size_t i = 0; i < strings.size(); ++i)
+    (i < environmentSize ? envp : argv).push_back(strings[i].data());
+  envp.push_back(nullptr);
+  argv.push_back(nullptr);
+  const std::string outPath = stem + ".out", errPath = stem + ".err";
+  pid_t pid = ::fork();
+  if (pid < 0)
+    throw std::runtime_error("fork failed");
+  if (pid == 0) {
+    int in = ::open("/dev/null", O_RDONLY);
+    int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (in < 0 || out < 0 || err < 0 || ::dup2(in, 0) < 0 || ::dup2(out, 1) < 0 ||
+        ::dup2(err, 2) < 0 || ::chdir(root().c_str()) != 0) {
+      ::_exit(126);
+    }
+    ::execve(link.c_str(), argv.data(), envp.data());
+    ::_exit(127);
+  }
+  std::lock_guard<std::mutex> guard(capturesMutex_);
+  captures_[pid] = stem;
+  return pid;
+}
+
+ProgramRun ProgramFolder::wait(pid_t pid) {
+  int status = 0;
+  if (::waitpid(pid, &status, 0) != pid)
+    throw std::runtime_error("waitpid failed");
+  std::string stem;
+  {
+    std::lock_guard<std::mutex> guard(capturesMutex_);
+    stem = captures_[pid];
+    captures_.erase(pid);
+  }
+  ProgramRun run;
+  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  run.out = readFileBytes(stem + ".out");
+  run.err = readFileBytes(stem + ".err");
+  ::unlink((stem + ".out").c_str());
+  ::unlink((stem + ".err").c_str());
+  return run;
+}
+
+ProgramRun ProgramFolder::run(const std::vector<std::string>& args,
+                              const Environment& environment) {
+  return wait(start(args, environment));
+}
+
+std::vector<std::vector<std::string>> generatedListing(int records, unsigned seed) {
+  static const char* const kSyllables[] = {"ka",  "lo",  "mi",  "zu", "ter", "ran", "bo",  "qui",
+                                           "dex", "nor", "vel", "sa", "pix", "om",  "tre", "gu"};
+  std::uint32_t state = seed * 2654435761u + 1;
+  auto next = [&](std::uint32_t n) {
+    state = state * 1664525u + 1013904223u;
+    return (state >> 8) % n;
+  };
+  auto word = [&] {
+    std::string w;
+    for (std::uint32_t i = 0, n = 2 + next(3); i < n; ++i)
+      w += kSyllables[next(16)];
+    return w;
+  };
+  auto description = [&] {
+    std::string d;
+    for (std::uint32_t i = 0, n = 3 + next(4); i < n; ++i)
+      d += (i > 0 ? " " : "") + word();
+    return d.substr(0, 45);
+  };
+  std::vector<std::vector<std::string>> rows;
+  while (static_cast<int>(rows.size()) < records) {
+    const std::uint32_t kind = next(20);
+    if (kind == 0) {
+      rows.push_back({"00", "", "--- " + word() + " ---"});
+    } else {
+      std::string name = word().substr(0, 8) + ".ZIP";
+      for (char& c : name)
+        c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c);
+      rows.push_back({kind == 1 ? "-1" : "01", name, description()});
+      if (next(2) == 0 && static_cast<int>(rows.size()) < records)
+        rows.push_back({" 2", "", description()});
+    }
+  }
+  return rows;
+}
+
+Environment withShim(Environment settings) {
+  settings["LD_PRELOAD"] = ZAR_FAULT_SHIM;
+  return settings;
+}
+
+bool shimUsable() {
+#ifdef ZAR_SANITIZED
+  return false;
+#else
+  return true;
+#endif
+}

@@ -1,0 +1,73 @@
+// request_fuzz: arbitrary bytes as a search request file.
+//
+// Each input is written to REQ.ZQS and answered like /S:REQ, up to the text
+// of the response (the file itself is not written): the request reader splits
+// it into group lines, parsed by the query parser, and directory lines; the
+// evaluation looks every group up in the indexes of the named listings. Two
+// sound indexes exist, INDEXES\1\QL000001.NDX and INDEXES\2\QL000002.NDX,
+// built at start-up, so a request can find hits.
+//
+// Only the request reader's SystemError may come out ("File not found: ...",
+// "Unexpected end of input file."); an index error would be a fault, since
+// the indexes are sound, and so is anything else.
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "index/index_file.h"
+#include "kstbase/system_error.h"
+#include "search/response.h"
+#include "search/search_request.h"
+#include "tools/fuzz/fuzz_scratch.h"
+
+namespace {
+
+using Occurrences = std::vector<std::pair<const char*, std::int32_t>>;
+
+void buildIndex(const std::string& path, const Occurrences& words) {
+  IndexFile index(path, IndexMode::Build);
+  for (const auto& [word, record] : words)
+    index.addOccurrence(word, record);
+  index.close();
+}
+
+void buildIndexes() {
+  buildIndex("INDEXES\\1\\QL000001.NDX", {{"MODEM", 1},
+                                          {"fast", 1},
+                                          {"ISDN", 2},
+                                          {"modem", 2},
+                                          {"ZIP", 3},
+                                          {"FAX", 3},
+                                          {"NOT", 4},
+                                          {"AND", 4},
+                                          {"abcdefghijklmnopqrstuvwxyz", 5},
+                                          {"\xC4\xE9t\xE9", 6},
+                                          {"MODEM", 7},
+                                          {"FAST", 7},
+                                          {"FILE.ZIP", 7}});
+  buildIndex("INDEXES\\2\\QL000002.NDX", {{"ZIP", 10}, {"MODEM", 11}, {"FAX", 11}});
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+  fuzz::enterScratchDirectory(argc, argv);
+  buildIndexes();
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  fuzz::writeFile("REQ.ZQS", data, size);
+  SearchRequest request;
+  try {
+    request.readRequest("REQ");
+  } catch (const SystemError&) {
+    return 0;
+  }
+  request.evaluate();
+  std::string response = responseText(request.directories());
+  if (!response.empty() && response.substr(response.size() - 2) != "\r\n")
+    fuzz::fail("the response does not end with a line end");
+  return 0;
+}

@@ -128,4 +128,17 @@ TEST_F(InteractiveTest, AnsweringNoKeepsTheStoredPath) {
   EXPECT_EQ(setupPathStored(), "");
 }
 
+TEST_F(InteractiveTest, AnErrorInAMenuActionEndsTheRunWithTheTerminalRestored) {
+  // No setup path yet: the area list is looked for in the program's folder.
+  TmuxSession session(
+      dir.path("prog"),
+      "./zarsearch 2>err.txt; s=$?; stty -a | tr ' ' '\\n' | grep -x -- '-\\?icanon';"
+      " (exit $s)");
+  ASSERT_TRUE(session.waitFor("ZAR Search Main Menu"));
+  session.send("2");
+  ASSERT_TRUE(session.waitFor("EXIT=1")) << session.screen();
+  EXPECT_NE(session.screen().find("icanon\nEXIT=1"), std::string::npos) << session.screen();
+  EXPECT_EQ(readFileBytes(dir.path("prog/err.txt")), "CTL\\_ANAMES.DBF cannot be opened.\n");
+}
+
 }  // namespace

@@ -5,9 +5,7 @@
 #include "indexer/area_indexer.h"
 #include "indexer/host_paths.h"
 #include "kstbase/engine_context.h"
-#include "kstbase/text.h"
 #include "kstio/file_finder.h"
-#include "kstio/key_prompt.h"
 #include "kstio/picklist.h"
 #include "kstio/screen.h"
 #include "kstio/text_window.h"
@@ -52,10 +50,7 @@ void indexAllAreas() {
   window.clear();
   window.newLine();
   window.write(" This will index your entire");
-  window.newLine();
-  window.write(" system.  Continue (Y/N)? ");
-  int key = window.readKey(std::make_unique<KeyPrompt>("YNyn"));
-  if (text::upper(static_cast<char>(key)) == 'Y') {
+  if (askYesNo(window, " system.  Continue (Y/N)? ")) {
     FileFinder finder;
     for (bool done = finder.findFirst(areaTablePattern()); !done; done = finder.findNext()) {
       if (indexAreaKeepingScreen(finder.name()))

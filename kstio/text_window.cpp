@@ -110,3 +110,10 @@ void FramedTextWindow::setColours(int foreground, int background) {
   TextWindow::setColours(foreground, background);
   frame_.setColours(foreground, background);
 }
+
+bool askYesNo(TextWindow& window, std::string_view question) {
+  window.newLine();
+  window.write(question);
+  int key = window.readKey(std::make_unique<KeyPrompt>("YNyn"));
+  return key == 'Y' || key == 'y';
+}

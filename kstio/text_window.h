@@ -55,6 +55,10 @@ class TextWindow {
   int foreground_ = 14, background_ = 1;
 };
 
+// The confirmation pattern of the screens: a new line, the question, then a
+// key from "YNyn" (other keys are ignored). True for Y or y.
+bool askYesNo(TextWindow& window, std::string_view question);
+
 class FramedTextWindow : public TextWindow {
  public:
   // The text area; the frame lies one cell outside it.

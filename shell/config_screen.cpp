@@ -3,7 +3,6 @@
 #include <memory>
 
 #include "kstbase/text.h"
-#include "kstio/key_prompt.h"
 #include "kstio/screen.h"
 #include "kstio/table_form.h"
 #include "kstio/text_window.h"
@@ -27,11 +26,9 @@ bool confirmSave() {
   question.setColours(15, 2);
   question.show();
   question.clear();
-  question.newLine();
-  question.write(" Save changes (Y/N)? ");
-  int key = question.readKey(std::make_unique<KeyPrompt>("YNyn"));
+  bool yes = askYesNo(question, " Save changes (Y/N)? ");
   question.hide();
-  return text::upper(static_cast<char>(key)) == 'Y';
+  return yes;
 }
 
 }  // namespace

@@ -1,10 +1,51 @@
 #include "shell/control_table.h"
 
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
 #include <string>
 
 #include "kstbase/dos_path.h"
 #include "kstbase/file_utils.h"
 #include "shell/application.h"
+
+namespace {
+
+// Writes the new table in full under a name of this run's own, then links it
+// to the table's name; link() never replaces a file, so of two first runs at
+// once the second keeps the table of the first. Where the file system has no
+// links, rename() puts it in place (replacing, at worst, an equal table).
+void createControlTable(const Application& application, const std::string& fileName) {
+  const std::string temporary = "CTL\\_GSET.$" + std::to_string(::getpid());
+  bool written = false;
+  {
+    EngineContext context;
+    Database table(temporary, context);
+    try {
+      table.addField("REVISION", 'N', 6, 3);
+      table.addField("ZARSETPATH", 'C', 45, 0);
+      table.create();
+      table.append();
+      table.field("REVISION").storeNumber(application.revision());
+      table.field("ZARSETPATH").setText(application.setupPath());
+      table.close();
+      written = syncFile(temporary);
+    } catch (const SystemError&) {
+      // Reported below, under the table's own name.
+    }
+  }
+  const std::string from = resolveDosPath(temporary);
+  const std::string to = resolveDosPath(fileName);
+  bool placed = written && (::link(from.c_str(), to.c_str()) == 0 || errno == EEXIST);
+  if (written && !placed)
+    placed = std::rename(from.c_str(), to.c_str()) == 0;
+  ::unlink(from.c_str());
+  if (!placed)
+    throw SystemError(fileName + " cannot be created.");
+}
+
+}  // namespace
 
 void openControlTable(Application& application) {
   Database& table = application.controlTable();
@@ -13,13 +54,7 @@ void openControlTable(Application& application) {
     makeDirectory("INDEXES");
     for (char d = '0'; d <= '9'; ++d)
       makeDirectory(std::string("INDEXES\\") + d);
-    table.addField("REVISION", 'N', 6, 3);
-    table.addField("ZARSETPATH", 'C', 45, 0);
-    table.create();
-    table.append();
-    table.field("REVISION").storeNumber(application.revision());
-    table.field("ZARSETPATH").setText(application.setupPath());
-    return;
+    createControlTable(application, table.fileName());
   }
   table.open();
   application.setSetupPath(table.field("ZARSETPATH").text(DataField::kBoth));

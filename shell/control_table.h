@@ -6,9 +6,12 @@
 //   ZARSETPATH  C     45     0         the host setup directory; blank when new
 //
 // First run (no table): the directories "CTL", "INDEXES", "INDEXES\0" ..
-// "INDEXES\9" are made (failures ignored), the table is created with one
-// record and left open (it reaches the disk when it is closed). Later runs
-// read ZARSETPATH, trimmed on both sides, into the setup path.
+// "INDEXES\9" are made (failures ignored) and the table is created with one
+// record. It is written whole under a name of the run's own and then linked
+// into place, so that a run started meanwhile (the host starts one per caller)
+// never finds half a table, and a first run killed or stopped by a full disk
+// leaves no table rather than a damaged one. Every run then reads ZARSETPATH,
+// trimmed on both sides, into the setup path; the table is closed again.
 #pragma once
 
 class Application;

@@ -7,7 +7,9 @@
 // and the index is whole.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
@@ -16,6 +18,14 @@
 #include "tests/reliability/program_folder.h"
 
 namespace {
+
+std::vector<std::string> filesIn(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder))
+    names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
 
 const std::vector<std::string> kListings = {"QL000001", "QL000002", "QL000003"};
 
@@ -110,6 +120,30 @@ TEST_F(ConcurrencyTest, TwoIndexingRunsStartedAtOnceTakeTurns) {
     expectWholeIndexes();
     for (const std::string& name : kListings)
       EXPECT_TRUE(checkIndex(folder_.path(ProgramFolder::ndx(name))).ok());
+  }
+}
+
+TEST(FirstRunTest, FirstRunsAtOnceAllSucceedAndMakeOneWholeControlTable) {
+  // A fresh program folder that the host starts for several callers at once.
+  ProgramFolder single(/*firstRun=*/true);
+  single.write("REQ.ZQS", "modem\r\n<SEARCH>\r\n");
+  ASSERT_EQ(single.run({"/S:REQ"}).status, 0);
+  const std::string table = single.read("CTL/_GSET.DBF");
+  const int callers = 8;
+  for (int round = 0; round < 25; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    ProgramFolder folder(/*firstRun=*/true);
+    std::vector<pid_t> runs;
+    for (int c = 0; c < callers; ++c) {
+      folder.write("REQ" + std::to_string(c) + ".ZQS", "modem\r\n<SEARCH>\r\n");
+      runs.push_back(folder.start({"/S:REQ" + std::to_string(c)}));
+    }
+    for (pid_t pid : runs) {
+      ProgramRun run = folder.wait(pid);
+      EXPECT_EQ(run.status, 0) << run.err;
+    }
+    EXPECT_EQ(folder.read("CTL/_GSET.DBF"), table);
+    EXPECT_EQ(filesIn(folder.path("CTL")), std::vector<std::string>{"_GSET.DBF"});
   }
 }
 

@@ -105,4 +105,28 @@ TEST(CrashTest, ASearchKilledAnywhereLeavesTheOldResponseOrTheNewOne) {
   }
 }
 
+TEST(CrashTest, AFirstRunKilledAnywhereLeavesNoControlTableOrAWholeOne) {
+  if (!shimUsable())
+    GTEST_SKIP() << "the fault shim cannot be preloaded in the sanitizer build";
+  ProgramFolder folder(/*firstRun=*/true);
+  folder.write("REQ.ZQS", "modem\r\n<SEARCH>\r\n");
+  const std::string match = folder.path("CTL/");
+  const long long changes = countChanges(folder, {"/S:REQ"}, match);
+  const std::string table = folder.read("CTL/_GSET.DBF");
+  for (long long k = 1; k <= changes; ++k) {
+    SCOPED_TRACE("killed before change " + std::to_string(k) + " of " + std::to_string(changes));
+    ASSERT_EQ(::unlink(folder.path("CTL/_GSET.DBF").c_str()), 0);
+    ProgramRun killed = folder.run(
+        {"/S:REQ"},
+        withShim({{"ZAR_FAULT_MATCH", match}, {"ZAR_FAULT_KILL_AT", std::to_string(k)}}));
+    ASSERT_EQ(killed.status, kKilled);
+    if (folder.exists("CTL/_GSET.DBF")) {
+      EXPECT_EQ(folder.read("CTL/_GSET.DBF"), table);
+    }
+    ProgramRun next = folder.run({"/S:REQ"});
+    EXPECT_EQ(next.status, 0) << next.err;
+    EXPECT_EQ(folder.read("CTL/_GSET.DBF"), table);
+  }
+}
+
 }  // namespace

@@ -109,4 +109,23 @@ TEST_F(DiskFullTest, AFullDiskUnderTheProgressOutputDoesNotFailTheRun) {
   EXPECT_TRUE(folder_.exists("REQ.RES"));
 }
 
+TEST(FirstRunDiskFullTest, AFirstRunOnAFullDiskLeavesNoControlTable) {
+  if (!shimUsable())
+    GTEST_SKIP() << "the fault shim cannot be preloaded in the sanitizer build";
+  ProgramFolder folder(/*firstRun=*/true);
+  folder.write("REQ.ZQS", "modem\r\n<SEARCH>\r\n");
+  for (const char* room : {"0", "40", "100"}) {
+    SCOPED_TRACE(std::string("room for ") + room + " bytes");
+    ProgramRun run = folder.run({"/S:REQ"}, withShim({{"ZAR_FAULT_MATCH", folder.path("CTL/")},
+                                                      {"ZAR_FAULT_ENOSPC_AFTER", room}}));
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "CTL\\_GSET.DBF cannot be created.\n");
+    EXPECT_FALSE(folder.exists("CTL/_GSET.DBF"));
+    EXPECT_FALSE(folder.exists("REQ.RES"));
+  }
+  ProgramRun next = folder.run({"/S:REQ"});
+  EXPECT_EQ(next.status, 0) << next.err;
+  EXPECT_TRUE(folder.exists("REQ.RES"));
+}
+
 }  // namespace

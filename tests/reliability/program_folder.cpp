@@ -13,15 +13,19 @@
 
 extern char** environ;
 
-ProgramFolder::ProgramFolder() {
-  for (const char* folder : {"CTL", "INDEXES", "HOST", "HOST/AREAS", "HOST/DIRFILES"})
+ProgramFolder::ProgramFolder(bool firstRun) {
+  for (const char* folder : {"HOST", "HOST/AREAS", "HOST/DIRFILES"})
     ::mkdir(path(folder).c_str(), 0777);
-  for (char d = '0'; d <= '9'; ++d) {
-    ::mkdir(path(std::string("INDEXES/") + d).c_str(), 0777);
+  for (char d = '0'; d <= '9'; ++d)
     ::mkdir(path(std::string("HOST/DIRFILES/") + d).c_str(), 0777);
+  if (!firstRun) {
+    for (const char* folder : {"CTL", "INDEXES"})
+      ::mkdir(path(folder).c_str(), 0777);
+    for (char d = '0'; d <= '9'; ++d)
+      ::mkdir(path(std::string("INDEXES/") + d).c_str(), 0777);
+    writeTable(path("CTL/_GSET.DBF"), {{"REVISION", 'N', 6, 3}, {"ZARSETPATH", 'C', 45}},
+               {{" 1.000", "HOST\\"}});
   }
-  writeTable(path("CTL/_GSET.DBF"), {{"REVISION", 'N', 6, 3}, {"ZARSETPATH", 'C', 45}},
-             {{" 1.000", "HOST\\"}});
   if (::symlink(ZAR_PROGRAM, path("zarsearch").c_str()) != 0)
     throw std::runtime_error("cannot link the program into " + root());
 }

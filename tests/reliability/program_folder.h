@@ -3,7 +3,8 @@
 //
 // The folder holds a link to the program (so that it is the program's own
 // folder), the control table CTL\_GSET.DBF naming the host folder "HOST\",
-// INDEXES\0 to INDEXES\9, and HOST with AREAS and DIRFILES\0 to DIRFILES\9.
+// INDEXES\0 to INDEXES\9, and HOST with AREAS and DIRFILES\0 to DIRFILES\9;
+// for a first run only the link and HOST.
 // Runs start from the folder, standard input from /dev/null, with extra
 // environment variables if given (the fault shim's settings: fault_shim.cpp).
 #pragma once
@@ -27,7 +28,8 @@ using Environment = std::map<std::string, std::string>;
 
 class ProgramFolder {
  public:
-  ProgramFolder();
+  // firstRun: without CTL and INDEXES (the program's first run makes them).
+  explicit ProgramFolder(bool firstRun = false);
 
   const std::string& root() const { return dir_.path(); }
   std::string path(const std::string& relative) const { return dir_.path(relative); }

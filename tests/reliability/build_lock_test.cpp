@@ -32,6 +32,13 @@ class WaitingSink : public ConsoleSink {
   std::function<void()> action_;
 };
 
+// Points the progress stream at a sink for as long as it lives.
+class SinkInstalled {
+ public:
+  explicit SinkInstalled(ConsoleSink& sink) { consoleLog().setSink(&sink, true); }
+  ~SinkInstalled() { consoleLog().setSink(nullptr, false); }
+};
+
 class BuildLockTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -39,10 +46,7 @@ class BuildLockTest : public ::testing::Test {
     ::mkdir("INDEXES", 0777);
     ::mkdir("INDEXES/1", 0777);
   }
-  void TearDown() override {
-    consoleLog().setSink(nullptr, false);
-    ASSERT_EQ(::chdir("/"), 0);
-  }
+  void TearDown() override { ASSERT_EQ(::chdir("/"), 0); }
 
   TempDir dir_;
   const std::string building_ = "INDEXES\\1\\QL000001.$$$";
@@ -69,13 +73,12 @@ TEST_F(BuildLockTest, ASecondRunWaitsAndThenBuildsInANewFile) {
       row.end();
       first.reset();
     });
-    consoleLog().setSink(&sink, true);
+    SinkInstalled installed(sink);
     BuildLock second(building_);
     EXPECT_EQ(sink.text_, "Waiting for another run to finish INDEXES\\1\\QL000001.$$$.\n");
     EXPECT_EQ(readFileBytes("INDEXES/1/QL000001.NDX"), row.finished);
     ASSERT_TRUE(fileExists("INDEXES/1/QL000001.$$$"));
     EXPECT_EQ(readFileBytes("INDEXES/1/QL000001.$$$"), "");
-    consoleLog().setSink(nullptr, false);
   }
 }
 
@@ -83,7 +86,7 @@ TEST_F(BuildLockTest, GivesUpWhenTheOtherRunKeepsTheLock) {
   BuildLock first(building_);
   writeFileBytes("INDEXES/1/QL000001.$$$", "half an index");
   StringSink sink;
-  consoleLog().setSink(&sink, true);
+  SinkInstalled installed(sink);
   try {
     BuildLock second(building_, std::chrono::milliseconds(0));
     ADD_FAILURE() << "the second lock was taken";

@@ -17,8 +17,8 @@ constexpr int kMaxDepth = 64;
 
 class Walker {
  public:
-  Walker(std::string path, std::vector<unsigned char> bytes)
-      : path_(std::move(path)), bytes_(std::move(bytes)) {}
+  Walker(std::string path, std::vector<unsigned char> bytes, ChainRecords records)
+      : path_(std::move(path)), bytes_(std::move(bytes)), records_(records) {}
 
   std::vector<IndexWord> walk() {
     std::int32_t start = word(0);
@@ -77,24 +77,27 @@ class Walker {
       entry.records.push_back(word(at(next, 8) + 4));
     }
     std::sort(entry.records.begin(), entry.records.end());
-    entry.records.erase(std::unique(entry.records.begin(), entry.records.end()),
-                        entry.records.end());
+    if (records_ == ChainRecords::Distinct) {
+      entry.records.erase(std::unique(entry.records.begin(), entry.records.end()),
+                          entry.records.end());
+    }
     words_.push_back(std::move(entry));
   }
 
   std::string path_;
   std::vector<unsigned char> bytes_;
+  ChainRecords records_;
   std::vector<IndexWord> words_;
 };
 
 }  // namespace
 
-std::vector<IndexWord> readIndexWords(const std::string& path) {
+std::vector<IndexWord> readIndexWords(const std::string& path, ChainRecords records) {
   std::ifstream in(path, std::ios::binary);
   if (!in)
     throw std::runtime_error(path + ": cannot be read");
   std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)),
                                    std::istreambuf_iterator<char>());
-  Walker walker(path, std::move(bytes));
+  Walker walker(path, std::move(bytes), records);
   return walker.walk();
 }

@@ -15,9 +15,14 @@
 
 struct IndexWord {
   std::string key;                    // ASCII letters upper-cased, at most 16 bytes
-  std::vector<std::int32_t> records;  // distinct, ascending
+  std::vector<std::int32_t> records;  // ascending; distinct unless EveryOccurrence
 };
+
+// Which record numbers a word's chain gives: each record once, or one per
+// chain node (a word twice in a record gives that record twice).
+enum class ChainRecords { Distinct, EveryOccurrence };
 
 // All words of the index file at `path` (a Linux path), in key order. Throws
 // std::runtime_error naming the file when it cannot be read or is damaged.
-std::vector<IndexWord> readIndexWords(const std::string& path);
+std::vector<IndexWord> readIndexWords(const std::string& path,
+                                      ChainRecords records = ChainRecords::Distinct);

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -23,8 +24,17 @@ class NullSink : public ConsoleSink {
   void write(std::string_view) override {}
 };
 
+// /dev/shm when it is writable and has room (a container may give it only a
+// few megabytes), else /tmp.
+const char* scratchBase() {
+  struct statvfs fs;
+  const bool roomy = ::statvfs("/dev/shm", &fs) == 0 &&
+                     static_cast<unsigned long long>(fs.f_bavail) * fs.f_frsize > (256ull << 20);
+  return roomy && ::access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
+}
+
 std::string makeScratchDirectory() {
-  const char* base = ::access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
+  const char* base = scratchBase();
   std::string pattern = std::string(base) + "/zarfuzz.XXXXXX";
   if (::mkdtemp(pattern.data()) == nullptr)
     fail("cannot create a scratch directory below " + std::string(base));

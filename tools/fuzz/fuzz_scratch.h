@@ -2,7 +2,7 @@
 //
 // The code under test works on files named by path, relative to the
 // program's own directory. A target therefore runs in a scratch directory of
-// its own (below /dev/shm when there is one, so that writing a file per input
+// its own (below /dev/shm when it has room, so that writing a file per input
 // costs no disk I/O), laid out like the program's directory: INDEXES\0 to
 // INDEXES\9 and a host tree HOST\ with AREAS and DIRFILES\0 to DIRFILES\9.
 // The progress stream goes nowhere and the keyboard never has a key waiting.

@@ -38,6 +38,14 @@ std::optional<std::string> findNoCase(const std::string& directory, std::string_
 }  // namespace
 
 std::string resolveDosPath(std::string_view dosPath) {
+  // When the path exists as written (separators turned into "/"), every
+  // component matches exactly, which is what the walk below would choose.
+  std::string literal(dosPath);
+  for (char& c : literal) {
+    if (c == '\\') c = '/';
+  }
+  if (literal.empty() || entryExists(literal)) return literal;
+
   std::string resolved;
   std::size_t pos = 0;
   if (!dosPath.empty() && isSeparator(dosPath[0])) {

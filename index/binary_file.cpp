@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 
 #include "index/coding.h"
@@ -33,16 +34,40 @@ int openOrCreate(const std::string& path) {
   return -1;
 }
 
+// Opens an existing file for reading, non-blocking so that a FIFO under the
+// name is refused instead of waited on (regular files ignore the flag). A
+// search opens hundreds of index files per request, so the DOS path is first
+// tried as written, separators turned into "/": when that opens, every
+// component exists under its exact name, which is what resolveDosPath would
+// have chosen; only a path that does not open so is resolved component by
+// component (and opened again when that gives another path).
+int openForReading(const std::string& dosPath) {
+  constexpr int kFlags = O_RDONLY | O_NONBLOCK;
+  std::string literal = dosPath;
+  std::replace(literal.begin(), literal.end(), '\\', '/');
+  int fd = literal.empty() ? -1 : openRetrying(literal, kFlags);
+  if (fd >= 0 || (!literal.empty() && errno != ENOENT))
+    return fd;
+  const std::string resolved = resolveDosPath(dosPath);
+  if (resolved == literal) {
+    errno = ENOENT;
+    return -1;
+  }
+  return openRetrying(resolved, kFlags);
+}
+
 }  // namespace
 
 BinaryFile::BinaryFile(std::string name, Mode mode, std::size_t cachePages)
     : name_(std::move(name)), readOnly_(mode == Mode::ReadOnly) {
-  const std::string path = resolveDosPath(name_);
-  fd_ = readOnly_ ? openRetrying(path, O_RDONLY) : openOrCreate(path);
-  if (fd_ < 0)
+  fd_ = readOnly_ ? openForReading(name_) : openOrCreate(resolveDosPath(name_));
+  if (fd_ < 0) {
+    openError_ = errno;
     return;
+  }
   struct stat st;
   if (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) {
+    openError_ = ENOENT;  // no regular file
     ::close(fd_);
     fd_ = -1;
     return;

@@ -9,7 +9,9 @@
 //   OpenOrCreate  open for reading and writing; only when no file exists under
 //                 the path, create it empty. A file that exists but cannot be
 //                 opened for update is left alone: no stream is opened.
-//   ReadOnly      open an existing file for reading; writes fail.
+//   ReadOnly      open an existing regular file for reading; writes fail.
+//                 openError() then tells a missing file (ENOENT, also for an
+//                 entry that is no regular file) from one that cannot be read.
 //
 // Unlike a stdio stream, the file keeps a bounded cache of 4 KiB pages
 // (page_cache.h): seeking is free, small reads and writes are memory copies,
@@ -40,6 +42,8 @@ class BinaryFile {
   const std::string& name() const { return name_; }
   bool isOpen() const { return fd_ >= 0; }
   bool readOnly() const { return readOnly_; }
+  // Why opening failed (an errno value); 0 when the file is open.
+  int openError() const { return openError_; }
 
   // True when the file system reports the path as present.
   bool exists() const;
@@ -78,6 +82,7 @@ class BinaryFile {
   std::string name_;
   bool readOnly_;
   int fd_ = -1;
+  int openError_ = 0;
   std::int64_t position_ = 0;
   std::unique_ptr<PageCache> cache_;
 };

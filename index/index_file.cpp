@@ -1,5 +1,7 @@
 #include "index/index_file.h"
 
+#include <cerrno>
+
 #include "index/FILEMGR.h"
 #include "index/coding.h"
 #include "index/keyword_tree.h"
@@ -39,7 +41,20 @@ std::string pathFor(std::string_view listingName, const char* extension) {
 }  // namespace
 
 IndexFile::IndexFile(const std::string& path, IndexMode mode, std::size_t cachePages)
-    : path_(path), file_(openFile(path, mode, cachePages)) {
+    : IndexFile(path, mode, openFile(path, mode, cachePages)) {}
+
+std::unique_ptr<IndexFile> IndexFile::openForSearch(const std::string& path) {
+  auto file = std::make_unique<FileManager>(path, BinaryFile::Mode::ReadOnly);
+  if (!file->isOpen()) {
+    if (file->openError() == ENOENT || file->openError() == ENOTDIR)
+      return nullptr;
+    throw FileError(FileError::Kind::Read, path, storage_message::kRead);
+  }
+  return std::unique_ptr<IndexFile>(new IndexFile(path, IndexMode::Search, std::move(file)));
+}
+
+IndexFile::IndexFile(const std::string& path, IndexMode mode, std::unique_ptr<FileManager> file)
+    : path_(path), file_(std::move(file)) {
   tree_ = std::make_unique<KeywordTree>(*file_, TreeParameters{});
   tree_->setComparator(compareKeysNoCase);
   useWordMap_ =

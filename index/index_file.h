@@ -46,6 +46,10 @@ class IndexFile {
   // cachePages bounds the file's page cache (4 KiB pages; tests make it small).
   IndexFile(const std::string& path, IndexMode mode,
             std::size_t cachePages = BinaryFile::kDefaultCachePages);
+  // Opens the index at path for searching, like IndexFile(path, Search), when a
+  // regular file exists under the path; nullptr when none does. The path is
+  // resolved once, for the existence test and the opening alike.
+  static std::unique_ptr<IndexFile> openForSearch(const std::string& path);
   // Closes if still open, swallowing errors.
   ~IndexFile();
   IndexFile(const IndexFile&) = delete;
@@ -72,6 +76,8 @@ class IndexFile {
   bool sync();
 
  private:
+  IndexFile(const std::string& path, IndexMode mode, std::unique_ptr<FileManager> file);
+
   std::int32_t chainHead(std::string_view word);
   void writeHeads();
   void note(const char* sign, std::string_view word);

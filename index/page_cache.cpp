@@ -36,11 +36,26 @@ bool pwriteAll(int fd, const unsigned char* buffer, std::size_t count, std::int6
   return true;
 }
 
-std::size_t bucketCountFor(std::size_t maxPages) {
-  std::size_t n = 16;
-  while (n < 2 * maxPages)
-    n *= 2;
-  return n;
+constexpr std::size_t kInitialBuckets = 16;
+constexpr std::size_t kInitialSlots = 8;
+
+// Page buffers of caches that were destroyed, for the next cache of the same
+// thread: a search opens hundreds of index files one after the other, and
+// each would otherwise allocate and free its pages anew.
+constexpr std::size_t kMaxSparePages = 64;
+
+std::vector<std::unique_ptr<unsigned char[]>>& sparePages() {
+  thread_local std::vector<std::unique_ptr<unsigned char[]>> spare;
+  return spare;
+}
+
+std::unique_ptr<unsigned char[]> newPage() {
+  auto& spare = sparePages();
+  if (spare.empty())
+    return std::make_unique_for_overwrite<unsigned char[]>(PageCache::kPageSize);
+  std::unique_ptr<unsigned char[]> page = std::move(spare.back());
+  spare.pop_back();
+  return page;
 }
 
 }  // namespace
@@ -50,8 +65,18 @@ PageCache::PageCache(int fd, std::int64_t diskSize, std::size_t maxPages, bool w
       writable_(writable),
       diskSize_(diskSize),
       size_(diskSize),
-      slots_(std::max<std::size_t>(maxPages, 2)),
-      buckets_(bucketCountFor(slots_.size()), -1) {}
+      maxPages_(std::max<std::size_t>(maxPages, 2)),
+      buckets_(kInitialBuckets, -1) {}
+
+PageCache::~PageCache() {
+  auto& spare = sparePages();
+  for (Slot& slot : slots_) {
+    if (spare.size() >= kMaxSparePages)
+      break;
+    if (slot.data)
+      spare.push_back(std::move(slot.data));
+  }
+}
 
 bool PageCache::readPages(std::int64_t offset, void* buffer, std::size_t count) {
   if (offset < 0 || offset > size_ || static_cast<std::int64_t>(count) > size_ - offset) {
@@ -95,6 +120,8 @@ bool PageCache::writePages(std::int64_t offset, const void* buffer, std::size_t 
 }
 
 bool PageCache::flush() {
+  if (!writable_)
+    return true;
   std::vector<Slot*> dirty;
   for (Slot& slot : slots_) {
     if (slot.page >= 0 && slot.dirty)
@@ -134,7 +161,7 @@ PageCache::Slot* PageCache::loadPage(std::int64_t page) {
     slot.page = -1;
   }
   if (!slot.data)
-    slot.data = std::make_unique<unsigned char[]>(kPageSize);
+    slot.data = newPage();
   const std::int64_t start = page * static_cast<std::int64_t>(kPageSize);
   std::size_t onDisk = 0;
   if (start < diskSize_) {
@@ -149,13 +176,19 @@ PageCache::Slot* PageCache::loadPage(std::int64_t page) {
   return &slot;
 }
 
-// A free slot while there is one, else the next slot under the clock hand
-// that was not used since the hand last passed it (the hand clears the marks
-// it passes): a page in use stays. The victim is written back first when
-// dirty; -1 when that write-back failed.
+// A new slot while fewer than maxPages_ exist, else the next slot under the
+// clock hand that was not used since the hand last passed it (the hand clears
+// the marks it passes): a page in use stays. The victim is written back first
+// when dirty; -1 when that write-back failed.
 int PageCache::victimSlot() {
-  if (used_ < slots_.size())
-    return static_cast<int>(used_++);
+  if (slots_.size() < maxPages_) {
+    if (slots_.empty())
+      slots_.reserve(std::min(maxPages_, kInitialSlots));
+    slots_.emplace_back();
+    if (2 * slots_.size() > buckets_.size())
+      rehash(2 * buckets_.size());
+    return static_cast<int>(slots_.size() - 1);
+  }
   while (slots_[hand_].used) {
     slots_[hand_].used = false;
     hand_ = (hand_ + 1) % slots_.size();
@@ -182,6 +215,15 @@ bool PageCache::writeBack(Slot& slot) {
 std::size_t PageCache::bucketOf(std::int64_t page) const {
   const auto h = static_cast<std::uint64_t>(page) * 0x9E3779B97F4A7C15ull;
   return static_cast<std::size_t>(h >> 32) & (buckets_.size() - 1);
+}
+
+// A page index of the given size (a power of two) over the slots held.
+void PageCache::rehash(std::size_t buckets) {
+  buckets_.assign(buckets, -1);
+  for (std::size_t i = 0; i < slots_.size(); ++i) {
+    if (slots_[i].page >= 0)
+      insertIndex(slots_[i].page, static_cast<int>(i));
+  }
 }
 
 int PageCache::lookup(std::int64_t page) const {

@@ -11,10 +11,13 @@
 //               write beyond it (the bytes between are zero, as in a file hole)
 //   read        fails, transferring nothing, when the range ends beyond size()
 //   write       fails when the cache was opened read-only
-//   flush       writes every dirty page back, in file order
+//   flush       writes every dirty page back, in file order (a read-only
+//               cache has none: it never writes)
 //
 // At most maxPages pages are held (memory is maxPages x 4 KiB, allocated as
-// pages are first used). Eviction follows the clock scheme, an approximation of
+// pages are first used: the slots and the page index grow with the pages in
+// use, so opening a file costs nothing however large the bound; a search
+// opens hundreds of files per request). Eviction follows the clock scheme, an approximation of
 // least-recently-used that costs O(1) per access: a page touched since the
 // hand last passed it gets another round. A page that lies wholly beyond the
 // length on disk is never read, so appending costs no reads. Not thread-safe;
@@ -33,6 +36,9 @@ class PageCache {
 
   // fd stays owned by the caller. diskSize is the file's length at open.
   PageCache(int fd, std::int64_t diskSize, std::size_t maxPages, bool writable);
+  // Writes nothing back (the owner flushes); the page buffers go to the next
+  // cache of the thread.
+  ~PageCache();
   PageCache(const PageCache&) = delete;
   PageCache& operator=(const PageCache&) = delete;
 
@@ -105,6 +111,7 @@ class PageCache {
   bool writeBack(Slot& slot);
 
   // Page number -> slot index, open addressing with linear probing.
+  void rehash(std::size_t buckets);
   int lookup(std::int64_t page) const;
   void insertIndex(std::int64_t page, int slot);
   void eraseIndex(std::int64_t page);
@@ -114,9 +121,9 @@ class PageCache {
   bool writable_;
   std::int64_t diskSize_;  // length of the file on disk as far as we know
   std::int64_t size_;      // logical length
-  std::size_t hand_ = 0;   // the clock hand: the next slot considered for eviction
-  std::vector<Slot> slots_;
-  std::size_t used_ = 0;      // slots taken so far
-  std::vector<int> buckets_;  // slot index or -1
+  std::size_t maxPages_;
+  std::size_t hand_ = 0;      // the clock hand: the next slot considered for eviction
+  std::vector<Slot> slots_;   // grows up to maxPages_ as pages are first used
+  std::vector<int> buckets_;  // slot index or -1; at most half full
   int recent_[kRecent] = {-1, -1, -1, -1, -1, -1, -1, -1};
 };

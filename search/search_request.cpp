@@ -54,15 +54,14 @@ void SearchRequest::evaluate() {
   for (SearchDirectory& directory : directories_) {
     if (!directory.hasPlainName())
       continue;
-    const std::string path = indexPath(directory.name());
-    if (!dosFileExists(path))
-      continue;
-    IndexFile index(path, IndexMode::Search);
+    std::unique_ptr<IndexFile> index = IndexFile::openForSearch(indexPath(directory.name()));
+    if (!index)
+      continue;  // no index file
     for (SearchGroup& group : groups_) {
-      group.lookUpTerms(index);
+      group.lookUpTerms(*index);
       group.collectHits(directory);
     }
-    index.close();
+    index->close();
   }
 }
 

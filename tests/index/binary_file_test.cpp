@@ -63,42 +63,58 @@ TEST_F(BinaryFileTest, PositionedReadsAndWrites) {
   EXPECT_FALSE(file.readInt32At(0, value));  // closed
 }
 
-// Random reads and writes through a cache of two pages, so that almost every
-// access evicts a page, some of them dirty; the file must always read like
-// the model, and hold exactly the model when closed.
-TEST_F(BinaryFileTest, ASmallPageCacheBehavesLikeTheFile) {
-  writeFileBytes(path("CACHE.BIN"), std::string(5000, 'x'));
-  std::string model(5000, 'x');
-  std::mt19937 random(3);
-  {
-    BinaryFile file(path("CACHE.BIN"), BinaryFile::Mode::OpenOrCreate, 2);
-    for (int step = 0; step < 3000; ++step) {
-      const auto offset = static_cast<std::int32_t>(random() % 60000);
-      const std::size_t length = 1 + random() % 9000;
-      if (random() % 2 == 0) {
-        std::string data(length, '\0');
-        for (char& c : data)
-          c = static_cast<char>('a' + random() % 26);
-        ASSERT_TRUE(file.writeAt(offset, data.data(), length));
-        if (model.size() < offset + length)
-          model.resize(offset + length, '\0');
-        model.replace(static_cast<std::size_t>(offset), length, data);
-      } else {
-        std::string data(length, '\0');
-        const bool inside = offset + length <= model.size();
-        ASSERT_EQ(file.readAt(offset, data.data(), length), inside) << step;
-        if (inside) {
-          ASSERT_EQ(data, model.substr(static_cast<std::size_t>(offset), length)) << step;
+// Random reads and writes through caches of two pages (almost every access
+// evicts a page, some of them dirty), eight pages (the cache grows, then
+// evicts) and 64 pages (it grows to hold the whole file); the file must always
+// read like the model, and hold exactly the model when closed. Then the same
+// file read-only, through caches that take over the page buffers of the ones
+// before.
+TEST_F(BinaryFileTest, PageCachesBehaveLikeTheFile) {
+  for (std::size_t pages : {2, 8, 64}) {
+    SCOPED_TRACE(pages);
+    writeFileBytes(path("CACHE.BIN"), std::string(5000, 'x'));
+    std::string model(5000, 'x');
+    std::mt19937 random(3);
+    {
+      BinaryFile file(path("CACHE.BIN"), BinaryFile::Mode::OpenOrCreate, pages);
+      for (int step = 0; step < 3000; ++step) {
+        const auto offset = static_cast<std::int32_t>(random() % 60000);
+        const std::size_t length = 1 + random() % 9000;
+        if (random() % 2 == 0) {
+          std::string data(length, '\0');
+          for (char& c : data)
+            c = static_cast<char>('a' + random() % 26);
+          ASSERT_TRUE(file.writeAt(offset, data.data(), length));
+          if (model.size() < offset + length)
+            model.resize(offset + length, '\0');
+          model.replace(static_cast<std::size_t>(offset), length, data);
+        } else {
+          std::string data(length, '\0');
+          const bool inside = offset + length <= model.size();
+          ASSERT_EQ(file.readAt(offset, data.data(), length), inside) << step;
+          if (inside) {
+            ASSERT_EQ(data, model.substr(static_cast<std::size_t>(offset), length)) << step;
+          }
+        }
+        ASSERT_EQ(file.size(), static_cast<std::int64_t>(model.size()));
+        if (step % 1000 == 999) {
+          ASSERT_TRUE(file.flush());
         }
       }
-      ASSERT_EQ(file.size(), static_cast<std::int64_t>(model.size()));
-      if (step % 1000 == 999) {
-        ASSERT_TRUE(file.flush());
+      EXPECT_TRUE(file.close());
+    }
+    EXPECT_EQ(readFileBytes(path("CACHE.BIN")), model);
+    for (int round = 0; round < 3; ++round) {
+      BinaryFile file(path("CACHE.BIN"), BinaryFile::Mode::ReadOnly, pages);
+      for (int step = 0; step < 300; ++step) {
+        const auto offset = static_cast<std::int32_t>(random() % model.size());
+        const std::size_t length = 1 + random() % (model.size() - static_cast<std::size_t>(offset));
+        std::string data(length, '\0');
+        ASSERT_TRUE(file.readAt(offset, data.data(), length));
+        ASSERT_EQ(data, model.substr(static_cast<std::size_t>(offset), length)) << step;
       }
     }
-    EXPECT_TRUE(file.close());
   }
-  EXPECT_EQ(readFileBytes(path("CACHE.BIN")), model);
 }
 
 }  // namespace

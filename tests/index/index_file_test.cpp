@@ -375,6 +375,33 @@ TEST_F(IndexFileTest, DosPathsAreResolved) {
   EXPECT_EQ(occurrences(search, "word"), (std::vector<std::int32_t>{1}));
 }
 
+// openForSearch: nothing for a path under which no regular file exists, the
+// index for one that does, found by the DOS rules.
+TEST_F(IndexFileTest, OpenForSearchSkipsWhatIsNoIndexFile) {
+  std::filesystem::create_directories(path("indexes/7/DIR.NDX"));
+  ::mkfifo(path("indexes/7/FIFO.NDX").c_str(), 0644);
+  {
+    IndexFile index(path("indexes/7/lower.ndx"), IndexMode::Build);
+    index.addOccurrence("word", 3);
+  }
+  const TestCase<std::string, bool> cases[] = {
+      {"INDEXES\\7\\LOWER.NDX", true},  // resolved without regard to case
+      {"indexes/7/lower.ndx", true},    // found as written
+      {"INDEXES\\7\\MISSING.NDX", false},  {"INDEXES\\8\\LOWER.NDX", false},  // no such folder
+      {"INDEXES\\7\\DIR.NDX", false},       // a folder is no index
+      {"INDEXES\\7\\FIFO.NDX", false},      // neither is a FIFO, and opening it does not wait
+      {"INDEXES\\7\\LOWER.NDX\\X", false},  // a file as a folder
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.input);
+    std::unique_ptr<IndexFile> index = IndexFile::openForSearch(path(c.input));
+    ASSERT_EQ(index != nullptr, c.result);
+    if (index) {
+      EXPECT_EQ(occurrences(*index, "WORD"), (std::vector<std::int32_t>{3}));
+    }
+  }
+}
+
 TEST(IndexPathTest, UsesTheEighthCharacter) {
   EXPECT_EQ(indexPath("FILES0012"), "INDEXES\\1\\FILES0012.NDX");
   EXPECT_EQ(buildingIndexPath("ABCDEFG3"), "INDEXES\\3\\ABCDEFG3.$$$");

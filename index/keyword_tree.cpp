@@ -23,9 +23,6 @@ constexpr int kFlagsAt = 36;
 
 constexpr int kMaxKeyLength = 1024;
 constexpr int kMaxOrder = 1024;
-// No tree that fits in a file of int32 offsets is this deep: reaching it means
-// the child offsets lead in a circle.
-constexpr int kMaxDepth = 64;
 
 int compareText(const char* a, const char* b, int n) {
   return std::strncmp(a, b, static_cast<std::size_t>(n));
@@ -86,7 +83,7 @@ KeywordTree::KeywordTree(FileManager& file, const TreeParameters& parameters) : 
   key_.resize(static_cast<std::size_t>(keyLength_));
   pendingKey_.resize(static_cast<std::size_t>(keyLength_));
   if (root() != -1)
-    readNode(root(), rootNode_.data(), 0);
+    readNode(root(), 0);
 }
 
 KeywordTree::~KeywordTree() {
@@ -153,6 +150,7 @@ void KeywordTree::takeLayout(int keyLength, int order, bool binaryKeys) {
 KeyComparator KeywordTree::setComparator(KeyComparator comparator) {
   KeyComparator previous = compare_;
   compare_ = comparator;
+  path_.valid = false;
   return previous;
 }
 
@@ -185,16 +183,18 @@ void KeywordTree::close() {
 }
 
 bool KeywordTree::find(std::string_view key, std::int32_t& value, std::string* storedKey) {
-  copyKey(key_.data(), reinterpret_cast<const unsigned char*>(key.data()), key.size());
+  setKey(key);
   value = -1;
+  path_.valid = false;
+  path_.depth = 0;
   std::int32_t offset = root();
   for (int depth = 0; offset != -1; ++depth) {
-    readNode(offset, work_.data(), depth);
-    const int pos = lowerBound(work_.data());
-    if (pos < countOf(work_.data()) && compare(key_.data(), keyOf(work_.data(), pos)) == 0) {
-      value = valueOf(work_.data(), pos);
+    const unsigned char* node = readNode(offset, depth);
+    const int pos = lowerBound(node);
+    if (pos < countOf(node) && equalsKey(keyOf(node, pos))) {
+      value = valueOf(node, pos);
       if (storedKey != nullptr) {
-        const auto* stored = reinterpret_cast<const char*>(keyOf(work_.data(), pos));
+        const auto* stored = reinterpret_cast<const char*>(keyOf(node, pos));
         const std::size_t length =
             binaryKeys_
                 ? static_cast<std::size_t>(keyLength_)
@@ -203,18 +203,44 @@ bool KeywordTree::find(std::string_view key, std::int32_t& value, std::string* s
       }
       return true;
     }
-    offset = childOf(work_.data(), pos);
+    path_.offsets[depth] = offset;
+    path_.positions[depth] = pos;
+    path_.depth = depth + 1;
+    offset = childOf(node, pos);
   }
+  // The way down to where the key belongs: an insert of this key that follows
+  // before the tree changes takes it instead of descending again.
+  path_.valid = true;
   return false;
 }
 
 bool KeywordTree::insert(std::string_view key, std::int32_t value) {
-  copyKey(key_.data(), reinterpret_cast<const unsigned char*>(key.data()), key.size());
+  if (!path_.valid || !sameKey(key)) {
+    std::int32_t present;
+    if (find(key, present))
+      return false;
+  }
+  path_.valid = false;
+  // Below the leaf the key becomes the pending entry. Each level up puts it
+  // into its node, or splits the full node and hands its median up.
+  copyKey(pendingKey_.data(), key_.data(), key_.size());
   pendingValue_ = value;
-  const Outcome outcome = insertAt(root(), 0);
-  if (outcome == Outcome::Duplicate)
-    return false;
-  if (outcome == Outcome::Pending) {
+  pendingRight_ = -1;
+  bool pending = true;
+  for (int depth = path_.depth - 1; pending && depth >= 0; --depth) {
+    const std::int32_t offset = path_.offsets[depth];
+    const int pos = path_.positions[depth];
+    unsigned char* node = work_.data();
+    std::memcpy(node, readNode(offset, depth), static_cast<std::size_t>(nodeSize_));
+    if (countOf(node) < 2 * order_) {
+      insertPending(node, pos);
+      writeNode(offset, node);
+      pending = false;
+    } else {
+      splitNode(offset, pos);
+    }
+  }
+  if (pending) {
     unsigned char* node = rootNode_.data();
     freshNode(node);
     setCount(node, 1);
@@ -229,36 +255,6 @@ bool KeywordTree::insert(std::string_view key, std::int32_t value) {
   putInt32(header_ + kEntriesAt, entries() + 1);
   headerChanged_ = true;
   return true;
-}
-
-// One level of the insertion: below a leaf the key becomes the pending entry;
-// in a node, the pending entry that the level below hands up is put in place,
-// splitting the node when it is full.
-KeywordTree::Outcome KeywordTree::insertAt(std::int32_t offset, int depth) {
-  if (offset == -1) {
-    copyKey(pendingKey_.data(), key_.data(), key_.size());
-    pendingRight_ = -1;
-    return Outcome::Pending;
-  }
-  unsigned char* node = work_.data();
-  readNode(offset, node, depth);
-  const int pos = lowerBound(node);
-  if (pos < countOf(node) && compare(key_.data(), keyOf(node, pos)) == 0) {
-    return Outcome::Duplicate;
-  }
-  const std::int32_t child = childOf(node, pos);
-  const Outcome below = insertAt(child, depth + 1);
-  if (below != Outcome::Pending)
-    return below;
-  if (child != -1)
-    readNode(offset, node, depth);  // the levels below used the buffer
-  if (countOf(node) < 2 * order_) {
-    insertPending(node, pos);
-    writeNode(offset, node);
-    return Outcome::Done;
-  }
-  splitNode(offset, pos);
-  return Outcome::Pending;
 }
 
 // Puts the pending entry at pos of a node that has room: keys and values from
@@ -332,15 +328,15 @@ void KeywordTree::splitNode(std::int32_t offset, int pos) {
 // The first index whose key is not less than the sought key (count if none).
 int KeywordTree::lowerBound(const unsigned char* node) const {
   const int count = countOf(node);
-  if (compare(keyOf(node, 0), key_.data()) >= 0)
+  if (storedVsKey(keyOf(node, 0)) >= 0)
     return 0;
-  if (compare(keyOf(node, count - 1), key_.data()) < 0)
+  if (storedVsKey(keyOf(node, count - 1)) < 0)
     return count;
   int lo = 0;
   int hi = count - 1;
   while (hi - lo > 1) {
     const int mid = (lo + hi) / 2;
-    if (compare(keyOf(node, mid), key_.data()) < 0) {
+    if (storedVsKey(keyOf(node, mid)) < 0) {
       lo = mid;
     } else {
       hi = mid;
@@ -350,21 +346,25 @@ int KeywordTree::lowerBound(const unsigned char* node) const {
 }
 
 // Reads a node through the cache and checks what the algorithms rely on: a
-// count of 1 to 2M keys, and a depth no real tree reaches.
-void KeywordTree::readNode(std::int32_t offset, unsigned char* node, int depth) {
+// count of 1 to 2M keys, and a depth no real tree reaches. The image stays
+// valid until the next node is read or written.
+const unsigned char* KeywordTree::readNode(std::int32_t offset, int depth) {
   if (depth >= kMaxDepth) {
     throw InternalError(formatMessage("[TREELOOP] Tree loops at node %ld", offset, 0));
   }
-  if (!cache_->read(offset, node))
+  const unsigned char* node = cache_->read(offset);
+  if (node == nullptr)
     file_.fail(FileError::Kind::Read);
   const std::int32_t count = countOf(node);
   if (count < 1 || count > 2 * order_) {
     throw InternalError(formatMessage("[BADNODE] Bad node at %ld: count %ld (should be 1 to %ld)",
                                       offset, count, 2 * order_));
   }
+  return node;
 }
 
 void KeywordTree::writeNode(std::int32_t offset, const unsigned char* node) {
+  path_.valid = false;
   if (!cache_->write(offset, node))
     file_.fail(FileError::Kind::Write);
 }
@@ -397,8 +397,40 @@ void KeywordTree::copyKey(unsigned char* slot, const unsigned char* key,
   std::memset(slot + length, 0, static_cast<std::size_t>(keyLength_) - length);
 }
 
-int KeywordTree::compare(const unsigned char* a, const unsigned char* b) const {
-  return compare_(reinterpret_cast<const char*>(a), reinterpret_cast<const char*>(b), keyLength_);
+// The sought key as a key slot, and, when the comparator is compareKeysNoCase
+// over 16-byte keys, folded once for the word-wise comparison.
+void KeywordTree::setKey(std::string_view key) {
+  copyKey(key_.data(), reinterpret_cast<const unsigned char*>(key.data()), key.size());
+  folded_ = compare_ == compareKeysNoCase && keyLength_ == folded_key::FoldedKey::kLength;
+  if (folded_)
+    probe_ = folded_key::FoldedKey(key_.data());
+}
+
+// True when key makes the same key slot as the sought key.
+bool KeywordTree::sameKey(std::string_view key) const {
+  const auto length = static_cast<std::size_t>(keyLength_);
+  const auto* bytes = reinterpret_cast<const unsigned char*>(key.data());
+  std::size_t n = std::min(key.size(), length);
+  if (!binaryKeys_)
+    n = static_cast<std::size_t>(std::find(bytes, bytes + n, 0) - bytes);
+  if (std::memcmp(bytes, key_.data(), n) != 0)
+    return false;
+  return std::all_of(key_.begin() + static_cast<std::ptrdiff_t>(n), key_.end(),
+                     [](unsigned char c) { return c == 0; });
+}
+
+int KeywordTree::storedVsKey(const unsigned char* stored) const {
+  if (folded_)
+    return probe_.storedVsThis(stored);
+  return compare_(reinterpret_cast<const char*>(stored), reinterpret_cast<const char*>(key_.data()),
+                  keyLength_);
+}
+
+bool KeywordTree::equalsKey(const unsigned char* stored) const {
+  if (folded_)
+    return probe_.storedVsThis(stored) == 0;
+  return compare_(reinterpret_cast<const char*>(key_.data()), reinterpret_cast<const char*>(stored),
+                  keyLength_) == 0;
 }
 
 std::int32_t KeywordTree::countOf(const unsigned char* node) const {

@@ -48,6 +48,8 @@
 #include <string_view>
 #include <vector>
 
+#include "index/folded_key.h"
+
 class FileManager;
 class NodeCache;
 
@@ -91,7 +93,8 @@ class KeywordTree {
   // storedKey is given, the stored key text. When absent: false, value -1.
   bool find(std::string_view key, std::int32_t& value, std::string* storedKey = nullptr);
   // True when the key was added; false when an equal key is present (the tree
-  // is then unchanged).
+  // is then unchanged). Right after a find() of the same key that failed,
+  // insert() takes the way down that find() went.
   bool insert(std::string_view key, std::int32_t value);
 
   // Writes the header if entries changed since it was last written.
@@ -109,7 +112,18 @@ class KeywordTree {
   std::int32_t nodeSize() const { return nodeSize_; }
 
  private:
-  enum class Outcome { Done, Duplicate, Pending };
+  // No tree that fits in a file of int32 offsets is this deep: reaching it
+  // means the child offsets lead in a circle.
+  static constexpr int kMaxDepth = 64;
+
+  // The nodes (and the positions in them) that the last find() went through
+  // without finding its key: where an insert() of that key goes.
+  struct Path {
+    bool valid = false;
+    int depth = 0;
+    std::int32_t offsets[kMaxDepth];
+    int positions[kMaxDepth];
+  };
 
   void createHeader(const TreeParameters& parameters);
   void readHeader();
@@ -117,17 +131,21 @@ class KeywordTree {
   void takeLayout(int keyLength, int order, bool binaryKeys);
   void setRoot(std::int32_t root);
 
-  Outcome insertAt(std::int32_t offset, int depth);
   void splitNode(std::int32_t offset, int pos);
   void insertPending(unsigned char* node, int pos);
   int lowerBound(const unsigned char* node) const;
 
-  void readNode(std::int32_t offset, unsigned char* node, int depth);
+  const unsigned char* readNode(std::int32_t offset, int depth);
   void writeNode(std::int32_t offset, const unsigned char* node);
   void freshNode(unsigned char* node) const;
   void clearUnusedSlots(unsigned char* node) const;
   void copyKey(unsigned char* slot, const unsigned char* key, std::size_t available) const;
-  int compare(const unsigned char* a, const unsigned char* b) const;
+
+  // The sought key: set, and compared with the stored keys of the nodes.
+  void setKey(std::string_view key);
+  bool sameKey(std::string_view key) const;
+  int storedVsKey(const unsigned char* stored) const;
+  bool equalsKey(const unsigned char* stored) const;
 
   // Node fields.
   std::int32_t countOf(const unsigned char* node) const;
@@ -155,6 +173,9 @@ class KeywordTree {
   std::vector<unsigned char> work_;       // the node being worked on
   std::vector<unsigned char> splitNode_;  // the new right node of a split
   std::vector<unsigned char> key_;        // the sought key, as a key slot
+  bool folded_ = false;                   // probe_ holds key_ for compareKeysNoCase
+  folded_key::FoldedKey probe_;
+  Path path_;
   std::vector<unsigned char> pendingKey_;
   std::int32_t pendingValue_ = -1;
   std::int32_t pendingRight_ = -1;

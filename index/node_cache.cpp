@@ -9,23 +9,31 @@ NodeCache::NodeCache(FileManager& file, int slots, std::int32_t nodeSize)
     : file_(file),
       nodeSize_(nodeSize),
       slots_(static_cast<std::size_t>(slots)),
-      images_(static_cast<std::size_t>(slots) * static_cast<std::size_t>(nodeSize)) {}
+      images_(std::make_unique_for_overwrite<unsigned char[]>(
+          static_cast<std::size_t>(slots) * static_cast<std::size_t>(nodeSize))) {}
 
 NodeCache::~NodeCache() = default;
 
-bool NodeCache::read(std::int32_t offset, unsigned char* buffer) {
+const unsigned char* NodeCache::read(std::int32_t offset) {
   int slot = lookUp(offset);
   if (slot < 0) {
     if (offset < 0)
-      return false;
+      return nullptr;
     slot = takeSlot(offset);
     if (!file_.readAt(offset, image(slot), static_cast<std::size_t>(nodeSize_))) {
       slots_[static_cast<std::size_t>(slot)].offset = -1;  // holds nothing valid
-      return false;
+      return nullptr;
     }
   }
-  slots_[static_cast<std::size_t>(slot)].age = 0;
-  std::memcpy(buffer, image(slot), static_cast<std::size_t>(nodeSize_));
+  slots_[static_cast<std::size_t>(slot)].lastUse = lookUps_;
+  return image(slot);
+}
+
+bool NodeCache::read(std::int32_t offset, unsigned char* buffer) {
+  const unsigned char* node = read(offset);
+  if (node == nullptr)
+    return false;
+  std::memcpy(buffer, node, static_cast<std::size_t>(nodeSize_));
   return true;
 }
 
@@ -36,7 +44,7 @@ bool NodeCache::write(std::int32_t offset, const unsigned char* buffer) {
       return false;
     slot = takeSlot(offset);
   }
-  slots_[static_cast<std::size_t>(slot)].age = 0;
+  slots_[static_cast<std::size_t>(slot)].lastUse = lookUps_;
   std::memcpy(image(slot), buffer, static_cast<std::size_t>(nodeSize_));
   if (!file_.writeAt(offset, image(slot), static_cast<std::size_t>(nodeSize_))) {
     slots_[static_cast<std::size_t>(slot)].offset = -1;  // the file does not hold this image
@@ -53,17 +61,17 @@ int NodeCache::slotOf(std::int32_t offset) const {
   return -1;
 }
 
-// Ages every slot in use and returns the one holding offset, or -1.
+// Counts the look-up (every slot in use grows one older) and returns the slot
+// holding offset, or -1.
 int NodeCache::lookUp(std::int32_t offset) {
-  int hit = -1;
+  ++lookUps_;
+  if (offset < 0)
+    return -1;
   for (int i = 0; i < used_; ++i) {
-    Slot& slot = slots_[static_cast<std::size_t>(i)];
-    if (slot.age < INT32_MAX)
-      ++slot.age;  // saturates instead of overflowing
-    if (slot.offset == offset && offset >= 0)
-      hit = i;
+    if (slots_[static_cast<std::size_t>(i)].offset == offset)
+      return i;
   }
-  return hit;
+  return -1;
 }
 
 // A slot for a node not held: the next one never used, else the oldest. The
@@ -76,7 +84,8 @@ int NodeCache::takeSlot(std::int32_t offset) {
   } else {
     slot = 0;
     for (int i = 1; i < used_; ++i) {
-      if (slots_[static_cast<std::size_t>(i)].age > slots_[static_cast<std::size_t>(slot)].age) {
+      if (slots_[static_cast<std::size_t>(i)].lastUse <
+          slots_[static_cast<std::size_t>(slot)].lastUse) {
         slot = i;
       }
     }

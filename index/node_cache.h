@@ -2,14 +2,19 @@
 //
 // KeywordTree reads every node through this cache and writes every node
 // through it. Each slot holds one node image (nodeSize bytes), the offset of
-// the node it holds and an age. A look-up ages every slot in use by 1; the slot
-// it hits, or the slot it fills, gets age 0. A miss takes the next slot never
+// the node it holds and its age: the number of look-ups since the slot was
+// last hit or filled (kept as the look-up count of that moment, so a look-up
+// costs no pass over the slots to age them). A miss takes the next slot never
 // used, or else the oldest (the lowest-numbered one on a tie). Writes go to
 // the file at once, so a slot never holds anything the file lacks and an
 // eviction writes nothing.
+//
+// read() hands out the slot's image itself, not a copy: the pointer is valid
+// until the next read() or write(), which may give the slot to another node.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 class FileManager;
@@ -21,8 +26,10 @@ class NodeCache {
   NodeCache(const NodeCache&) = delete;
   NodeCache& operator=(const NodeCache&) = delete;
 
-  // Copies the node at offset into buffer (nodeSize bytes); false when the
-  // file could not give it.
+  // The image of the node at offset (nodeSize bytes, see above); nullptr when
+  // the file could not give it.
+  const unsigned char* read(std::int32_t offset);
+  // Copies the node at offset into buffer; false when the file could not give it.
   bool read(std::int32_t offset, unsigned char* buffer);
   // Copies buffer into the node's slot and writes it to the file at offset;
   // false when the write failed.
@@ -30,23 +37,26 @@ class NodeCache {
 
   // For tests: the slot holding the node at offset (-1 when none) and its age.
   int slotOf(std::int32_t offset) const;
-  std::int32_t ageOf(int slot) const { return slots_[static_cast<std::size_t>(slot)].age; }
+  std::int64_t ageOf(int slot) const {
+    return lookUps_ - slots_[static_cast<std::size_t>(slot)].lastUse;
+  }
 
  private:
   struct Slot {
     std::int32_t offset = -1;
-    std::int32_t age = 0;
+    std::int64_t lastUse = 0;  // lookUps_ when last hit or filled
   };
 
   int lookUp(std::int32_t offset);
   int takeSlot(std::int32_t offset);
   unsigned char* image(int slot) {
-    return images_.data() + static_cast<std::size_t>(slot) * static_cast<std::size_t>(nodeSize_);
+    return images_.get() + static_cast<std::size_t>(slot) * static_cast<std::size_t>(nodeSize_);
   }
 
   FileManager& file_;  // not owned: the tree's file
   std::int32_t nodeSize_;
   std::vector<Slot> slots_;
   int used_ = 0;
-  std::vector<unsigned char> images_;
+  std::int64_t lookUps_ = 0;
+  std::unique_ptr<unsigned char[]> images_;  // filled as slots are taken
 };

@@ -2,16 +2,10 @@
 
 #include <cstring>
 
+#include "index/folded_key.h"
+
 void WordMap::fold(std::string_view word, unsigned char* key) {
-  int i = 0;
-  for (; i < kKeyLength && i < static_cast<int>(word.size()); ++i) {
-    auto c = static_cast<unsigned char>(word[static_cast<std::size_t>(i)]);
-    if (c == 0)
-      break;
-    key[i] = (c >= 'A' && c <= 'Z') ? static_cast<unsigned char>(c + 32) : c;
-  }
-  for (; i < kKeyLength; ++i)
-    key[i] = 0;
+  folded_key::foldWord(word, key);
 }
 
 std::size_t WordMap::slotOf(const unsigned char* key) const {

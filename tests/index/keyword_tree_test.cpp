@@ -100,6 +100,44 @@ TEST_F(KeywordTreeTest, EqualKeysAreFoundAndNotInsertedTwice) {
   EXPECT_EQ(tree.entries(), 2);
 }
 
+// insert() right after a failed find() of the same key takes the way down
+// that find() went; after a find() of another key, or a change of the tree, it
+// must descend anew. Either way the file holds exactly what inserts alone
+// write.
+TEST_F(KeywordTreeTest, InsertAfterFindWritesWhatInsertAloneWrites) {
+  std::mt19937 random(9);
+  std::vector<std::string> keys;
+  for (int i = 0; i < 600; ++i) {
+    std::string key = "w" + std::to_string(random() % 400);
+    if (random() % 3 == 0)
+      key[0] = 'W';
+    keys.push_back(key);
+  }
+  auto build = [&](const std::string& name, bool findFirst) {
+    {
+      FileManager file(path(name));
+      KeywordTree tree(file);
+      tree.setComparator(compareKeysNoCase);
+      std::int32_t value = 0;
+      for (std::size_t i = 0; i < keys.size(); ++i) {
+        if (findFirst) {
+          if (i % 5 == 0)
+            tree.find("x" + keys[i], value);  // another key's way down
+          if (tree.find(keys[i], value))
+            continue;
+          if (i % 7 == 0)
+            tree.find("y" + keys[i], value);
+        }
+        tree.insert(keys[i], static_cast<std::int32_t>(i));
+      }
+    }
+    return readFileBytes(path(name));
+  };
+  const std::string alone = build("ALONE.NDX", false);
+  EXPECT_EQ(build("FOUND.NDX", true), alone);
+  EXPECT_GT(alone.size(), 10000u);  // a tree of several levels
+}
+
 TEST_F(KeywordTreeTest, TheTwentyFirstKeySplitsTheRootIntoTenOneTen) {
   struct Case {
     std::string key;  // inserted into a root holding k010, k020, ..., k200

@@ -1,7 +1,9 @@
 #include "kstbase/datfield.h"
 
+#include <fcntl.h>
 #include <shapefil.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -49,13 +51,18 @@ bool hasSoundLayout(DBFHandle dbf, const std::string& path) {
   return needed <= st.st_size;
 }
 
+// The file's first byte; 0 when it has none or is not a regular file (a named
+// pipe must not hang the open).
 unsigned char firstByte(const std::string& path) {
-  std::FILE* file = std::fopen(path.c_str(), "rb");
-  if (file == nullptr)
+  int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0)
     return 0;
-  int c = std::fgetc(file);
-  std::fclose(file);
-  return c == EOF ? 0 : static_cast<unsigned char>(c);
+  struct stat st;
+  unsigned char c = 0;
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || ::read(fd, &c, 1) != 1)
+    c = 0;
+  ::close(fd);
+  return c;
 }
 
 // The table naming rule, on the last path component: cut at its first blank,

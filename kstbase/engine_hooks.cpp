@@ -47,7 +47,9 @@ SAFile hookOpen(const char* name, const char* access) {
   } else if (mode.find('+') != std::string_view::npos) {
     flags = O_RDWR;
   }
-  int fd = ::open(g_pendingPath.c_str(), flags | O_CLOEXEC, 0666);
+  // O_NONBLOCK: a named pipe in a table's place is refused below instead of
+  // hanging the open; reading a regular file is not affected.
+  int fd = ::open(g_pendingPath.c_str(), flags | O_NONBLOCK | O_CLOEXEC, 0666);
   if (fd < 0)
     return nullptr;
   struct stat st;

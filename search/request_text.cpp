@@ -40,7 +40,9 @@ RequestText::RequestText(std::string_view bytes) {
 }
 
 RequestText RequestText::load(const std::string& dosPath, const std::string& displayName) {
-  int fd = ::open(resolveDosPath(dosPath).c_str(), O_RDONLY | O_CLOEXEC);
+  // O_NONBLOCK: a named pipe in the request's place must not hang the run
+  // (it is refused below); reading a regular file is not affected.
+  int fd = ::open(resolveDosPath(dosPath).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   struct stat st;
   if (fd < 0 || ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     if (fd >= 0)

@@ -266,6 +266,16 @@ const std::vector<Case>& cases() {
        "File not found: REQ.ZQS",
        "the older response stays",
        oldResponseKept()},
+      {"Request that is a named pipe (FIFO)",
+       {"/S:REQ"},
+       [](ProgramFolder& f) {
+         ::unlink(f.path("REQ.ZQS").c_str());
+         ::mkfifo(f.path("REQ.ZQS").c_str(), 0666);
+       },
+       1,
+       "File not found: REQ.ZQS",
+       "no wait for a writer; the older response stays",
+       oldResponseKept()},
       {"`<SEARCH>` as the last line, without line end",
        {"/S:REQ"},
        request("modem\r\n<SEARCH>"),
@@ -436,6 +446,15 @@ const std::vector<Case>& cases() {
        1,
        "HOST\\DIRFILES\\1\\QL000001.DBF cannot be opened.",
        "the old index stays"},
+      {"Listing table that is a named pipe (FIFO)",
+       {"/A:MAIN"},
+       [](ProgramFolder& f) {
+         ::unlink(f.path("HOST/DIRFILES/1/QL000001.DBF").c_str());
+         ::mkfifo(f.path("HOST/DIRFILES/1/QL000001.DBF").c_str(), 0666);
+       },
+       1,
+       "HOST\\DIRFILES\\1\\QL000001.DBF cannot be opened.",
+       "no wait for a writer; the old index stays"},
       {"Listing table without DESCRIPTIO",
        {"/A:MAIN"},
        table("HOST/DIRFILES/1/QL000001.DBF", {{"ENTRYTYPE", 'C', 2}, {"DOSNAME", 'C', 12}},

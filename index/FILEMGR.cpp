@@ -1,7 +1,5 @@
 #include "index/FILEMGR.h"
 
-#include <limits>
-
 #include "index/coding.h"
 #include "kstbase/check.h"
 
@@ -27,6 +25,9 @@ class FreeSpaceRing : public FreeSpaceList {
   std::int32_t allocate(std::int32_t size) override;
   void deallocate(std::int32_t offset) override;
   std::int32_t nodeSize() const override { return node_.layout().nodeSize; }
+  bool empty() const override {
+    return current_ == FileManager::kFirstNode && node_.next == current_ && node_.count == 0;
+  }
 
  private:
   void load(std::int32_t offset);
@@ -191,6 +192,7 @@ void FileManager::createHeader() {
   writeWord(4, end_);
   writeWord(8, kNodeSize);
   list_ = std::make_unique<FreeSpaceRing>(*this, kFreeSpaceLayout266, /*create=*/true);
+  appendOnly_ = list_->empty();
 }
 
 void FileManager::readHeader() {
@@ -207,6 +209,7 @@ void FileManager::readHeader() {
     throw InternalError(
         formatMessage("[FLIST] Free list size error: expected %ld, got %ld", kNodeSize, nodeSize));
   }
+  appendOnly_ = list_->empty();
 }
 
 void FileManager::requireList() const {
@@ -214,13 +217,15 @@ void FileManager::requireList() const {
     fail(FileError::Kind::Write);
 }
 
-std::int32_t FileManager::allocate(std::int32_t size) {
+std::int32_t FileManager::allocateFromRing(std::int32_t size) {
   requireList();
+  appendOnly_ = false;
   const std::int32_t data = list_->allocate(size);
   if (start_ == -1) {
     start_ = data;
     writeWord(0, start_);
   }
+  appendOnly_ = list_->empty();
   return data;
 }
 
@@ -228,21 +233,9 @@ void FileManager::deallocate(std::int32_t offset) {
   requireList();
   if (offset == -1 || offset == start_)
     return;
+  appendOnly_ = false;
   list_->deallocate(offset);
-}
-
-std::int32_t FileManager::cutFromEnd(std::uint32_t len) {
-  if (end_ < 0 || std::int64_t{end_} + len > std::numeric_limits<std::int32_t>::max()) {
-    fail(FileError::Kind::Write);  // the file cannot grow beyond int32 offsets
-  }
-  const std::int32_t block = end_;
-  setEnd(static_cast<std::int32_t>(end_ + len));
-  return block;
-}
-
-void FileManager::setEnd(std::int32_t end) {
-  end_ = end;
-  writeWord(4, end_);
+  appendOnly_ = list_->empty();
 }
 
 void FileManager::fail(FileError::Kind kind) const {

@@ -31,6 +31,7 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <string>
 
@@ -51,6 +52,9 @@ class FreeSpaceList {
   // Takes back the block whose data starts at offset.
   virtual void deallocate(std::int32_t offset) = 0;
   virtual std::int32_t nodeSize() const = 0;
+  // True when the ring is the node at 12 alone and holds no range: every
+  // block then comes from the end of the used area.
+  virtual bool empty() const = 0;
 };
 
 class FileManager : public BinaryFile {
@@ -68,7 +72,11 @@ class FileManager : public BinaryFile {
                        std::size_t cachePages = kDefaultCachePages);
   ~FileManager() override;
 
-  std::int32_t allocate(std::int32_t size);
+  std::int32_t allocate(std::int32_t size) {
+    if (appendOnly_ && size >= 0 && start_ != -1)
+      return appendBlock(size);
+    return allocateFromRing(size);
+  }
   // Ignores -1 and start(): the first block is never given back.
   void deallocate(std::int32_t offset);
 
@@ -103,15 +111,37 @@ class FileManager : public BinaryFile {
 
   // For the free-space list: the block starting at `end` grows the used area
   // by len (header word 1 rewritten at once); setEnd lowers it.
-  std::int32_t cutFromEnd(std::uint32_t len);
-  void setEnd(std::int32_t end);
+  std::int32_t cutFromEnd(std::uint32_t len) {
+    if (end_ < 0 || std::int64_t{end_} + len > std::numeric_limits<std::int32_t>::max()) {
+      fail(FileError::Kind::Write);  // the file cannot grow beyond int32 offsets
+    }
+    const std::int32_t block = end_;
+    setEnd(static_cast<std::int32_t>(end_ + len));
+    return block;
+  }
+  void setEnd(std::int32_t end) {
+    end_ = end;
+    writeWord(4, end_);
+  }
 
  private:
   void createHeader();
   void readHeader();
   void requireList() const;
+  std::int32_t allocateFromRing(std::int32_t size);
+
+  // What the ring's allocate does when the ring is empty: the block is cut
+  // from the end and gets its length word. Nothing is ever given back while an
+  // index is built, so this is the way of every block but the first.
+  std::int32_t appendBlock(std::int32_t size) {
+    const std::uint32_t len = (static_cast<std::uint32_t>(size) + 7) & ~3u;
+    const std::int32_t block = cutFromEnd(len);
+    writeWord(block, static_cast<std::int32_t>(len));
+    return block + 4;
+  }
 
   std::unique_ptr<FreeSpaceList> list_;
   std::int32_t start_ = -1;
   std::int32_t end_ = -1;
+  bool appendOnly_ = false;  // list_ is empty()
 };

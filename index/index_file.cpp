@@ -54,7 +54,7 @@ std::unique_ptr<IndexFile> IndexFile::openForSearch(const std::string& path) {
 }
 
 IndexFile::IndexFile(const std::string& path, IndexMode mode, std::unique_ptr<FileManager> file)
-    : path_(path), file_(std::move(file)) {
+    : path_(path), file_(std::move(file)), log_(consoleLog()) {
   tree_ = std::make_unique<KeywordTree>(*file_, TreeParameters{});
   tree_->setComparator(compareKeysNoCase);
   useWordMap_ =
@@ -172,10 +172,9 @@ void IndexFile::writeHeads() {
   headsPending_ = false;
 }
 
-void IndexFile::note(const char* sign, std::string_view word) {
-  note_.assign(sign);
-  note_.append(word);
-  consoleLog() << note_;
+// " +" or " -" and the word, straight into the console's buffer.
+void IndexFile::note(std::string_view sign, std::string_view word) {
+  log_ << sign << word;
 }
 
 bool IndexFile::sync() {

@@ -28,6 +28,7 @@
 #include "index/distinct_records.h"
 #include "index/word_map.h"
 
+class ConsoleLog;
 class FileManager;
 class KeywordTree;
 
@@ -80,7 +81,7 @@ class IndexFile {
 
   std::int32_t chainHead(std::string_view word);
   void writeHeads();
-  void note(const char* sign, std::string_view word);
+  void note(std::string_view sign, std::string_view word);
 
   std::string path_;
   std::unique_ptr<FileManager> file_;
@@ -89,7 +90,7 @@ class IndexFile {
   bool headsPending_ = false;  // some chain head's next is only in words_
   WordMap words_;
   DistinctRecords seen_;
-  std::string note_;
+  ConsoleLog& log_;  // not owned: the process-wide progress stream
 };
 
 // "INDEXES\" + name[7] + "\" + name + ".NDX" (the caller guarantees

@@ -9,8 +9,9 @@
 // lowest differing bit marks the first differing byte.
 //
 //   foldAscii     A-Z + 32 in all eight bytes at once (bytes 128-255 stay)
-//   foldWord      the word-map key of a word: its first 16 bytes up to any
-//                 zero byte, folded, zero bytes behind
+//   keyWords      the key slot of a text key: its first 16 bytes up to any
+//                 zero byte, zero bytes behind
+//   foldWord      the word-map key of a word: its key slot, folded
 //   FoldedKey     a sought key folded once; storedVsThis(stored) equals the
 //                 sign of compareKeysNoCase(stored, key, 16): only the bytes
 //                 up to and including the sought key's first zero byte count
@@ -74,17 +75,29 @@ inline int firstZero(std::uint64_t first, std::uint64_t second) {
   return 16;
 }
 
+// The 16-byte key slot of a text key as two words: its first 16 bytes up to
+// any zero byte, zero bytes behind (not folded).
+struct KeyWords {
+  std::uint64_t first;
+  std::uint64_t second;
+  bool operator==(const KeyWords&) const = default;
+};
+
+inline KeyWords keyWords(std::string_view text) {
+  unsigned char bytes[16] = {};
+  std::memcpy(bytes, text.data(), std::min<std::size_t>(text.size(), 16));
+  KeyWords words{load(bytes), load(bytes + 8)};
+  const int length = firstZero(words.first, words.second);
+  words.first &= lowBytes(length);
+  words.second &= lowBytes(length - 8);
+  return words;
+}
+
 // The word-map key: 16 bytes (see above).
 inline void foldWord(std::string_view word, unsigned char* key) {
-  unsigned char bytes[16] = {};
-  std::memcpy(bytes, word.data(), std::min<std::size_t>(word.size(), 16));
-  std::uint64_t first = load(bytes);
-  std::uint64_t second = load(bytes + 8);
-  const int length = firstZero(first, second);
-  first &= lowBytes(length);
-  second &= lowBytes(length - 8);
-  store(key, foldAscii(first));
-  store(key + 8, foldAscii(second));
+  const KeyWords words = keyWords(word);
+  store(key, foldAscii(words.first));
+  store(key + 8, foldAscii(words.second));
 }
 
 class FoldedKey {

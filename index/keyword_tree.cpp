@@ -32,6 +32,28 @@ int compareBytes(const char* a, const char* b, int n) {
   return std::memcmp(a, b, static_cast<std::size_t>(n));
 }
 
+// The first of count keys (keyLength bytes apart) that is not less than the
+// sought key, count if none; storedVsKey(stored) compares a key with it.
+template <typename StoredVsKey>
+int lowerBoundIn(const unsigned char* keys, int count, int keyLength, StoredVsKey storedVsKey) {
+  auto key = [&](int i) { return keys + static_cast<std::ptrdiff_t>(keyLength) * i; };
+  if (storedVsKey(key(0)) >= 0)
+    return 0;
+  if (storedVsKey(key(count - 1)) < 0)
+    return count;
+  int lo = 0;
+  int hi = count - 1;
+  while (hi - lo > 1) {
+    const int mid = (lo + hi) / 2;
+    if (storedVsKey(key(mid)) < 0) {
+      lo = mid;
+    } else {
+      hi = mid;
+    }
+  }
+  return hi;
+}
+
 }  // namespace
 
 int compareKeysNoCase(const char* a, const char* b, int n) {
@@ -144,6 +166,7 @@ void KeywordTree::takeLayout(int keyLength, int order, bool binaryKeys) {
   keyLength_ = keyLength;
   order_ = order;
   binaryKeys_ = binaryKeys;
+  textKeys16_ = keyLength == folded_key::FoldedKey::kLength && !binaryKeys;
   nodeSize_ = 16 * order + 8 + 2 * order * keyLength;
 }
 
@@ -327,22 +350,17 @@ void KeywordTree::splitNode(std::int32_t offset, int pos) {
 
 // The first index whose key is not less than the sought key (count if none).
 int KeywordTree::lowerBound(const unsigned char* node) const {
+  const unsigned char* keys = keyOf(node, 0);
   const int count = countOf(node);
-  if (storedVsKey(keyOf(node, 0)) >= 0)
-    return 0;
-  if (storedVsKey(keyOf(node, count - 1)) < 0)
-    return count;
-  int lo = 0;
-  int hi = count - 1;
-  while (hi - lo > 1) {
-    const int mid = (lo + hi) / 2;
-    if (storedVsKey(keyOf(node, mid)) < 0) {
-      lo = mid;
-    } else {
-      hi = mid;
-    }
+  if (folded_) {
+    return lowerBoundIn(keys, count, keyLength_, [this](const unsigned char* stored) {
+      return probe_.storedVsThis(stored);
+    });
   }
-  return hi;
+  return lowerBoundIn(keys, count, keyLength_, [this](const unsigned char* stored) {
+    return compare_(reinterpret_cast<const char*>(stored),
+                    reinterpret_cast<const char*>(key_.data()), keyLength_);
+  });
 }
 
 // Reads a node through the cache and checks what the algorithms rely on: a
@@ -400,14 +418,24 @@ void KeywordTree::copyKey(unsigned char* slot, const unsigned char* key,
 // The sought key as a key slot, and, when the comparator is compareKeysNoCase
 // over 16-byte keys, folded once for the word-wise comparison.
 void KeywordTree::setKey(std::string_view key) {
-  copyKey(key_.data(), reinterpret_cast<const unsigned char*>(key.data()), key.size());
-  folded_ = compare_ == compareKeysNoCase && keyLength_ == folded_key::FoldedKey::kLength;
+  if (textKeys16_) {
+    const folded_key::KeyWords words = folded_key::keyWords(key);
+    folded_key::store(key_.data(), words.first);
+    folded_key::store(key_.data() + 8, words.second);
+  } else {
+    copyKey(key_.data(), reinterpret_cast<const unsigned char*>(key.data()), key.size());
+  }
+  folded_ = textKeys16_ && compare_ == compareKeysNoCase;
   if (folded_)
     probe_ = folded_key::FoldedKey(key_.data());
 }
 
 // True when key makes the same key slot as the sought key.
 bool KeywordTree::sameKey(std::string_view key) const {
+  if (textKeys16_) {
+    return folded_key::keyWords(key) ==
+           folded_key::KeyWords{folded_key::load(key_.data()), folded_key::load(key_.data() + 8)};
+  }
   const auto length = static_cast<std::size_t>(keyLength_);
   const auto* bytes = reinterpret_cast<const unsigned char*>(key.data());
   std::size_t n = std::min(key.size(), length);
@@ -417,13 +445,6 @@ bool KeywordTree::sameKey(std::string_view key) const {
     return false;
   return std::all_of(key_.begin() + static_cast<std::ptrdiff_t>(n), key_.end(),
                      [](unsigned char c) { return c == 0; });
-}
-
-int KeywordTree::storedVsKey(const unsigned char* stored) const {
-  if (folded_)
-    return probe_.storedVsThis(stored);
-  return compare_(reinterpret_cast<const char*>(stored), reinterpret_cast<const char*>(key_.data()),
-                  keyLength_);
 }
 
 bool KeywordTree::equalsKey(const unsigned char* stored) const {

@@ -144,7 +144,6 @@ class KeywordTree {
   // The sought key: set, and compared with the stored keys of the nodes.
   void setKey(std::string_view key);
   bool sameKey(std::string_view key) const;
-  int storedVsKey(const unsigned char* stored) const;
   bool equalsKey(const unsigned char* stored) const;
 
   // Node fields.
@@ -166,6 +165,7 @@ class KeywordTree {
   int keyLength_ = 0;
   int order_ = 0;
   bool binaryKeys_ = false;
+  bool textKeys16_ = false;  // 16-byte text keys: slots made word-wise
   std::int32_t nodeSize_ = 0;
   KeyComparator compare_ = nullptr;
   std::unique_ptr<NodeCache> cache_;

@@ -8,7 +8,8 @@
 NodeCache::NodeCache(FileManager& file, int slots, std::int32_t nodeSize)
     : file_(file),
       nodeSize_(nodeSize),
-      slots_(static_cast<std::size_t>(slots)),
+      offsets_(static_cast<std::size_t>(slots), -1),
+      lastUse_(static_cast<std::size_t>(slots), 0),
       images_(std::make_unique_for_overwrite<unsigned char[]>(
           static_cast<std::size_t>(slots) * static_cast<std::size_t>(nodeSize))) {}
 
@@ -21,11 +22,11 @@ const unsigned char* NodeCache::read(std::int32_t offset) {
       return nullptr;
     slot = takeSlot(offset);
     if (!file_.readAt(offset, image(slot), static_cast<std::size_t>(nodeSize_))) {
-      slots_[static_cast<std::size_t>(slot)].offset = -1;  // holds nothing valid
+      offsets_[static_cast<std::size_t>(slot)] = -1;  // holds nothing valid
       return nullptr;
     }
   }
-  slots_[static_cast<std::size_t>(slot)].lastUse = lookUps_;
+  lastUse_[static_cast<std::size_t>(slot)] = lookUps_;
   return image(slot);
 }
 
@@ -44,10 +45,10 @@ bool NodeCache::write(std::int32_t offset, const unsigned char* buffer) {
       return false;
     slot = takeSlot(offset);
   }
-  slots_[static_cast<std::size_t>(slot)].lastUse = lookUps_;
+  lastUse_[static_cast<std::size_t>(slot)] = lookUps_;
   std::memcpy(image(slot), buffer, static_cast<std::size_t>(nodeSize_));
   if (!file_.writeAt(offset, image(slot), static_cast<std::size_t>(nodeSize_))) {
-    slots_[static_cast<std::size_t>(slot)].offset = -1;  // the file does not hold this image
+    offsets_[static_cast<std::size_t>(slot)] = -1;  // the file does not hold this image
     return false;
   }
   return true;
@@ -55,7 +56,7 @@ bool NodeCache::write(std::int32_t offset, const unsigned char* buffer) {
 
 int NodeCache::slotOf(std::int32_t offset) const {
   for (int i = 0; i < used_; ++i) {
-    if (slots_[static_cast<std::size_t>(i)].offset == offset)
+    if (offsets_[static_cast<std::size_t>(i)] == offset)
       return i;
   }
   return -1;
@@ -68,7 +69,7 @@ int NodeCache::lookUp(std::int32_t offset) {
   if (offset < 0)
     return -1;
   for (int i = 0; i < used_; ++i) {
-    if (slots_[static_cast<std::size_t>(i)].offset == offset)
+    if (offsets_[static_cast<std::size_t>(i)] == offset)
       return i;
   }
   return -1;
@@ -79,17 +80,15 @@ int NodeCache::lookUp(std::int32_t offset) {
 // nothing needs to be pushed to the operating system before an eviction.
 int NodeCache::takeSlot(std::int32_t offset) {
   int slot;
-  if (used_ < static_cast<int>(slots_.size())) {
+  if (used_ < static_cast<int>(offsets_.size())) {
     slot = used_++;
   } else {
     slot = 0;
     for (int i = 1; i < used_; ++i) {
-      if (slots_[static_cast<std::size_t>(i)].lastUse <
-          slots_[static_cast<std::size_t>(slot)].lastUse) {
+      if (lastUse_[static_cast<std::size_t>(i)] < lastUse_[static_cast<std::size_t>(slot)])
         slot = i;
-      }
     }
   }
-  slots_[static_cast<std::size_t>(slot)].offset = offset;
+  offsets_[static_cast<std::size_t>(slot)] = offset;
   return slot;
 }

@@ -37,16 +37,9 @@ class NodeCache {
 
   // For tests: the slot holding the node at offset (-1 when none) and its age.
   int slotOf(std::int32_t offset) const;
-  std::int64_t ageOf(int slot) const {
-    return lookUps_ - slots_[static_cast<std::size_t>(slot)].lastUse;
-  }
+  std::int64_t ageOf(int slot) const { return lookUps_ - lastUse_[static_cast<std::size_t>(slot)]; }
 
  private:
-  struct Slot {
-    std::int32_t offset = -1;
-    std::int64_t lastUse = 0;  // lookUps_ when last hit or filled
-  };
-
   int lookUp(std::int32_t offset);
   int takeSlot(std::int32_t offset);
   unsigned char* image(int slot) {
@@ -55,7 +48,10 @@ class NodeCache {
 
   FileManager& file_;  // not owned: the tree's file
   std::int32_t nodeSize_;
-  std::vector<Slot> slots_;
+  // Per slot: the offset of the node held (-1: none) and the look-up count
+  // when it was last hit or filled. Apart, so that a look-up scans offsets only.
+  std::vector<std::int32_t> offsets_;
+  std::vector<std::int64_t> lastUse_;
   int used_ = 0;
   std::int64_t lookUps_ = 0;
   std::unique_ptr<unsigned char[]> images_;  // filled as slots are taken

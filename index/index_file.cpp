@@ -46,7 +46,10 @@ IndexFile::IndexFile(const std::string& path, IndexMode mode, std::size_t cacheP
 std::unique_ptr<IndexFile> IndexFile::openForSearch(const std::string& path) {
   auto file = std::make_unique<FileManager>(path, BinaryFile::Mode::ReadOnly);
   if (!file->isOpen()) {
-    if (file->openError() == ENOENT || file->openError() == ENOTDIR)
+    // No such file, or none can exist under the path (a name longer than
+    // the file system allows): the listing has no index.
+    const int error = file->openError();
+    if (error == ENOENT || error == ENOTDIR || error == ENAMETOOLONG)
       return nullptr;
     throw FileError(FileError::Kind::Read, path, storage_message::kRead);
   }

@@ -1,10 +1,12 @@
 // Runs that meet: the host answers searches while the same listings are
-// re-indexed, and two indexing runs of one listing may start at once.
+// re-indexed, two indexing runs of one listing may start at once, and the
+// first runs in a new program folder may come several at once.
 //
 // A search never fails and never misses a listing that has an index, because
 // a finished index replaces the old one by a rename. Two indexing runs of one
 // listing take turns on its ".$$$" file (indexer/build_lock.h): both succeed,
-// and the index is whole.
+// and the index is whole. First runs each write the control table under a
+// name of their own and link it into place (shell/control_table.h).
 #include <gtest/gtest.h>
 
 #include <algorithm>

@@ -5,7 +5,9 @@
 // The kill points are the run's changes to the watched files (fault_shim.cpp
 // counts them: every write of an index page, the sync, the rename, ...): a
 // first run counts them, then the run is repeated, killed (SIGKILL) just
-// before the k-th change, for points k spread over all of them.
+// before the k-th change, for points k spread over all of them. Between two
+// changes nothing on the disk changes, so these points stand for every moment
+// at which a kill can strike.
 #include <gtest/gtest.h>
 
 #include <algorithm>

@@ -83,10 +83,40 @@ struct KeyWords {
   bool operator==(const KeyWords&) const = default;
 };
 
+// Bytes 0..n-1 (n <= 8) of p as a word, higher bytes zero. Overlapping loads
+// of whole words instead of a copy of n bytes: this runs for every word the
+// indexer meets.
+inline std::uint64_t loadShort(const unsigned char* p, std::size_t n) {
+  if (n >= 8)
+    return load(p);
+  if (n >= 4) {
+    std::uint32_t low;
+    std::uint32_t high;
+    std::memcpy(&low, p, 4);
+    std::memcpy(&high, p + n - 4, 4);
+    if constexpr (std::endian::native == std::endian::big) {
+      low = __builtin_bswap32(low);
+      high = __builtin_bswap32(high);
+    }
+    return std::uint64_t{low} | std::uint64_t{high} << (8 * (n - 4));
+  }
+  if (n == 0)
+    return 0;
+  return std::uint64_t{p[0]} | std::uint64_t{p[n / 2]} << (8 * (n / 2)) |
+         std::uint64_t{p[n - 1]} << (8 * (n - 1));
+}
+
 inline KeyWords keyWords(std::string_view text) {
-  unsigned char bytes[16] = {};
-  std::memcpy(bytes, text.data(), std::min<std::size_t>(text.size(), 16));
-  KeyWords words{load(bytes), load(bytes + 8)};
+  const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+  const std::size_t n = text.size();
+  KeyWords words;
+  if (n >= 16) {
+    words = {load(p), load(p + 8)};
+  } else if (n > 8) {
+    words = {load(p), load(p + n - 8) >> (8 * (16 - n))};
+  } else {
+    words = {loadShort(p, n), 0};
+  }
   const int length = firstZero(words.first, words.second);
   words.first &= lowBytes(length);
   words.second &= lowBytes(length - 8);

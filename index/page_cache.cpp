@@ -66,7 +66,9 @@ PageCache::PageCache(int fd, std::int64_t diskSize, std::size_t maxPages, bool w
       diskSize_(diskSize),
       size_(diskSize),
       maxPages_(std::max<std::size_t>(maxPages, 2)),
-      buckets_(kInitialBuckets, -1) {}
+      buckets_(kInitialBuckets, -1) {
+  std::fill(std::begin(recent_), std::end(recent_), -1);
+}
 
 PageCache::~PageCache() {
   auto& spare = sparePages();

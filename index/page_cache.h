@@ -79,11 +79,12 @@ class PageCache {
   };
 
   static constexpr std::int64_t kOffsetMask = kPageSize - 1;
-  static constexpr int kRecent = 8;
+  static constexpr int kRecent = 64;
 
   // The fast path: a piece within one page that is among the recently used
-  // pages (a small direct-mapped table by page number, checked against the
-  // slot, so that an evicted page simply misses).
+  // pages (a direct-mapped table by page number, checked against the slot, so
+  // that an evicted page simply misses; 64 entries cover the whole of most
+  // index files).
   Slot* recentSlot(std::int64_t offset, std::size_t count) {
     if ((offset & kOffsetMask) + static_cast<std::int64_t>(count) >
         static_cast<std::int64_t>(kPageSize)) {
@@ -125,5 +126,5 @@ class PageCache {
   std::size_t hand_ = 0;      // the clock hand: the next slot considered for eviction
   std::vector<Slot> slots_;   // grows up to maxPages_ as pages are first used
   std::vector<int> buckets_;  // slot index or -1; at most half full
-  int recent_[kRecent] = {-1, -1, -1, -1, -1, -1, -1, -1};
+  int recent_[kRecent];       // slot index or -1
 };

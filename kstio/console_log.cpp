@@ -2,12 +2,11 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 
 namespace {
-
-constexpr std::size_t kBufferLimit = 1 << 16;
 
 // Standard output, written with write(2); errors (a closed pipe) are dropped:
 // progress is informational, and the run's result is in its files and exit status.
@@ -33,7 +32,10 @@ StandardOutputSink& standardOutput() {
 
 }  // namespace
 
-ConsoleLog::ConsoleLog() : sink_(&standardOutput()), unitBuffered_(::isatty(1) == 1) {}
+ConsoleLog::ConsoleLog()
+    : sink_(&standardOutput()),
+      unitBuffered_(::isatty(1) == 1),
+      buffer_(std::make_unique_for_overwrite<char[]>(kBufferLimit)) {}
 
 ConsoleLog::~ConsoleLog() {
   flush();
@@ -45,36 +47,33 @@ ConsoleLog& ConsoleLog::operator<<(const char* text) {
   return *this;
 }
 
-ConsoleLog& ConsoleLog::operator<<(std::string_view text) {
-  buffer_.append(text);
-  afterInsert();
-  return *this;
-}
-
 ConsoleLog& ConsoleLog::operator<<(std::int64_t value) {
   char digits[24];
   auto result = std::to_chars(digits, digits + sizeof digits, value);
-  buffer_.append(digits, result.ptr);
-  afterInsert();
-  return *this;
+  return *this << std::string_view(digits, static_cast<std::size_t>(result.ptr - digits));
 }
 
-ConsoleLog& ConsoleLog::operator<<(EndLine) {
-  buffer_.push_back('\n');
-  afterInsert();
-  return *this;
-}
-
-void ConsoleLog::afterInsert() {
-  if (unitBuffered_ || buffer_.size() >= kBufferLimit)
+ConsoleLog& ConsoleLog::insertAndFlush(std::string_view text) {
+  if (text.size() > kBufferLimit - used_)
     flush();
+  if (text.size() > kBufferLimit) {  // too long for the buffer: straight to the sink
+    atLineStart_ = text.ends_with('\n');
+    sink_->write(text);
+    sink_->flush();
+    return *this;
+  }
+  std::copy(text.begin(), text.end(), buffer_.get() + used_);
+  used_ += text.size();
+  if (unitBuffered_ || used_ == kBufferLimit)
+    flush();
+  return *this;
 }
 
 void ConsoleLog::flush() {
-  if (!buffer_.empty()) {
-    atLineStart_ = buffer_.back() == '\n';
-    sink_->write(buffer_);
-    buffer_.clear();
+  if (used_ > 0) {
+    atLineStart_ = buffer_[used_ - 1] == '\n';
+    sink_->write(std::string_view(buffer_.get(), used_));
+    used_ = 0;
   }
   sink_->flush();
 }

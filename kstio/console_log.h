@@ -11,7 +11,9 @@
 // at the screen (setSink), where progress is written as teletype output.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -33,11 +35,20 @@ class ConsoleLog {
   ~ConsoleLog();
 
   ConsoleLog& operator<<(const char* text);  // a null pointer writes nothing
-  ConsoleLog& operator<<(std::string_view text);
+  // Appends to the buffer; the indexer writes a word note per word it stores,
+  // so appending that fits is inline and the rest out of line.
+  ConsoleLog& operator<<(std::string_view text) {
+    if (!unitBuffered_ && text.size() <= kBufferLimit - used_) {
+      std::copy(text.begin(), text.end(), buffer_.get() + used_);
+      used_ += text.size();
+      return *this;
+    }
+    return insertAndFlush(text);
+  }
   ConsoleLog& operator<<(const std::string& text) { return *this << std::string_view(text); }
   ConsoleLog& operator<<(std::int64_t value);
   ConsoleLog& operator<<(int value) { return *this << static_cast<std::int64_t>(value); }
-  ConsoleLog& operator<<(EndLine);
+  ConsoleLog& operator<<(EndLine) { return *this << std::string_view("\n", 1); }
 
   // Hands what is buffered to the sink and flushes it.
   void flush();
@@ -45,7 +56,7 @@ class ConsoleLog {
   // Ends a line that a caller began and did not end (an error message must
   // not be appended to a "Record: " line).
   void endPartialLine() {
-    bool partial = buffer_.empty() ? !atLineStart_ : buffer_.back() != '\n';
+    bool partial = used_ == 0 ? !atLineStart_ : buffer_[used_ - 1] != '\n';
     if (partial)
       *this << endl;
   }
@@ -56,11 +67,17 @@ class ConsoleLog {
   bool unitBuffered() const { return unitBuffered_; }
 
  private:
-  void afterInsert();
+  static constexpr std::size_t kBufferLimit = 1 << 16;
+
+  // Appends what does not fit or must be shown at once: the buffer is handed
+  // to the sink when the text does not fit in it, and after the text when the
+  // stream is unit-buffered or the buffer is full.
+  ConsoleLog& insertAndFlush(std::string_view text);
 
   ConsoleSink* sink_;  // not owned
   bool unitBuffered_;
-  std::string buffer_;
+  std::unique_ptr<char[]> buffer_;  // kBufferLimit bytes, used_ of them taken
+  std::size_t used_ = 0;
   bool atLineStart_ = true;  // the last text handed to the sink ended a line
 };
 

@@ -407,6 +407,13 @@ void KeywordTree::clearUnusedSlots(unsigned char* node) const {
 // characters and are padded with zero bytes; binary keys are copied raw.
 void KeywordTree::copyKey(unsigned char* slot, const unsigned char* key,
                           std::size_t available) const {
+  if (textKeys16_) {
+    const folded_key::KeyWords words =
+        folded_key::keyWords(std::string_view(reinterpret_cast<const char*>(key), available));
+    folded_key::store(slot, words.first);
+    folded_key::store(slot + 8, words.second);
+    return;
+  }
   std::size_t length = std::min(available, static_cast<std::size_t>(keyLength_));
   if (!binaryKeys_) {
     length = static_cast<std::size_t>(std::find(key, key + length, 0) - key);
@@ -418,13 +425,7 @@ void KeywordTree::copyKey(unsigned char* slot, const unsigned char* key,
 // The sought key as a key slot, and, when the comparator is compareKeysNoCase
 // over 16-byte keys, folded once for the word-wise comparison.
 void KeywordTree::setKey(std::string_view key) {
-  if (textKeys16_) {
-    const folded_key::KeyWords words = folded_key::keyWords(key);
-    folded_key::store(key_.data(), words.first);
-    folded_key::store(key_.data() + 8, words.second);
-  } else {
-    copyKey(key_.data(), reinterpret_cast<const unsigned char*>(key.data()), key.size());
-  }
+  copyKey(key_.data(), reinterpret_cast<const unsigned char*>(key.data()), key.size());
   folded_ = textKeys16_ && compare_ == compareKeysNoCase;
   if (folded_)
     probe_ = folded_key::FoldedKey(key_.data());

@@ -149,7 +149,15 @@ bool BinaryFile::flush() {
 }
 
 bool BinaryFile::sync() {
-  return flush() && ::fsync(fd_) == 0;
+  return flush() && ::fdatasync(fd_) == 0;
+}
+
+bool BinaryFile::sync(std::string_view path) {
+  const int fd = openRetrying(resolveDosPath(path), O_RDONLY);
+  if (fd < 0)
+    return false;
+  const bool ok = ::fdatasync(fd) == 0;
+  return (::close(fd) == 0) && ok;
 }
 
 bool BinaryFile::close() {

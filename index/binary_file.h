@@ -72,8 +72,12 @@ class BinaryFile {
 
   // Writes every cached change to the operating system.
   bool flush();
-  // flush(), then asks the operating system to put the data on the disk.
+  // flush(), then asks the operating system to put the data on the disk
+  // (fdatasync: the data and what is needed to read it back, such as the
+  // length; not the times of access and change).
   bool sync();
+  // The same for a file by its path, closed or open elsewhere.
+  static bool sync(std::string_view path);
   // flush() and close the descriptor; later operations fail. True when every
   // write reached the operating system and the descriptor closed cleanly.
   bool close();

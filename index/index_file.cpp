@@ -7,7 +7,6 @@
 #include "index/keyword_tree.h"
 #include "index/storage_error.h"
 #include "kstbase/check.h"
-#include "kstbase/file_utils.h"
 #include "kstio/console_log.h"
 
 namespace {
@@ -182,7 +181,7 @@ void IndexFile::note(std::string_view sign, std::string_view word) {
 
 bool IndexFile::sync() {
   if (!file_)
-    return syncFile(path_);
+    return BinaryFile::sync(path_);
   try {
     writeHeads();
     tree_->saveHeader();

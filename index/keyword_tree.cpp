@@ -99,9 +99,6 @@ KeywordTree::KeywordTree(FileManager& file, const TreeParameters& parameters) : 
   }
   compare_ = binaryKeys_ && !legacy_ ? compareBytes : compareText;
   cache_ = std::make_unique<NodeCache>(file_, parameters.cacheSlots, nodeSize_);
-  rootNode_.resize(static_cast<std::size_t>(nodeSize_));
-  work_.resize(static_cast<std::size_t>(nodeSize_));
-  splitNode_.resize(static_cast<std::size_t>(nodeSize_));
   key_.resize(static_cast<std::size_t>(keyLength_));
   pendingKey_.resize(static_cast<std::size_t>(keyLength_));
   if (root() != -1)
@@ -244,6 +241,11 @@ bool KeywordTree::insert(std::string_view key, std::int32_t value) {
       return false;
   }
   path_.valid = false;
+  if (work_.empty()) {  // the first insertion: the buffers that change nodes
+    rootNode_.resize(static_cast<std::size_t>(nodeSize_));
+    work_.resize(static_cast<std::size_t>(nodeSize_));
+    splitNode_.resize(static_cast<std::size_t>(nodeSize_));
+  }
   // Below the leaf the key becomes the pending entry. Each level up puts it
   // into its node, or splits the full node and hands its median up.
   copyKey(pendingKey_.data(), key_.data(), key_.size());

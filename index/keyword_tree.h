@@ -169,6 +169,7 @@ class KeywordTree {
   std::int32_t nodeSize_ = 0;
   KeyComparator compare_ = nullptr;
   std::unique_ptr<NodeCache> cache_;
+  // Made by the first insert (a tree that is only searched needs none).
   std::vector<unsigned char> rootNode_;   // builds a new root
   std::vector<unsigned char> work_;       // the node being worked on
   std::vector<unsigned char> splitNode_;  // the new right node of a split

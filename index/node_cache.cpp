@@ -10,8 +10,7 @@ NodeCache::NodeCache(FileManager& file, int slots, std::int32_t nodeSize)
       nodeSize_(nodeSize),
       offsets_(static_cast<std::size_t>(slots), -1),
       lastUse_(static_cast<std::size_t>(slots), 0),
-      images_(std::make_unique_for_overwrite<unsigned char[]>(
-          static_cast<std::size_t>(slots) * static_cast<std::size_t>(nodeSize))) {}
+      images_(static_cast<std::size_t>(slots)) {}
 
 NodeCache::~NodeCache() = default;
 
@@ -81,7 +80,7 @@ int NodeCache::lookUp(std::int32_t offset) {
 int NodeCache::takeSlot(std::int32_t offset) {
   int slot;
   if (used_ < static_cast<int>(offsets_.size())) {
-    slot = used_++;
+    slot = newSlot();
   } else {
     slot = 0;
     for (int i = 1; i < used_; ++i) {
@@ -91,4 +90,11 @@ int NodeCache::takeSlot(std::int32_t offset) {
   }
   offsets_[static_cast<std::size_t>(slot)] = offset;
   return slot;
+}
+
+// The next slot never used, with its image.
+int NodeCache::newSlot() {
+  images_[static_cast<std::size_t>(used_)] =
+      std::make_unique_for_overwrite<unsigned char[]>(static_cast<std::size_t>(nodeSize_));
+  return used_++;
 }

@@ -42,17 +42,18 @@ class NodeCache {
  private:
   int lookUp(std::int32_t offset);
   int takeSlot(std::int32_t offset);
-  unsigned char* image(int slot) {
-    return images_.get() + static_cast<std::size_t>(slot) * static_cast<std::size_t>(nodeSize_);
-  }
+  int newSlot();
+  unsigned char* image(int slot) { return images_[static_cast<std::size_t>(slot)].get(); }
 
   FileManager& file_;  // not owned: the tree's file
   std::int32_t nodeSize_;
-  // Per slot: the offset of the node held (-1: none) and the look-up count
-  // when it was last hit or filled. Apart, so that a look-up scans offsets only.
+  // Per slot: the offset of the node held (-1: none), the look-up count when
+  // it was last hit or filled, and the node image, allocated when the slot is
+  // first taken (a search reads a few nodes of each of hundreds of files).
+  // Apart, so that a look-up scans offsets only.
   std::vector<std::int32_t> offsets_;
   std::vector<std::int64_t> lastUse_;
+  std::vector<std::unique_ptr<unsigned char[]>> images_;
   int used_ = 0;
   std::int64_t lookUps_ = 0;
-  std::unique_ptr<unsigned char[]> images_;  // filled as slots are taken
 };

@@ -13,7 +13,7 @@
 #pragma once
 
 #include <cstdint>
-#include <deque>
+#include <forward_list>
 #include <initializer_list>
 #include <string>
 #include <string_view>
@@ -42,9 +42,9 @@ class HitMap {
   HitMap& operator=(const HitMap&) = delete;
 
   void add(std::int32_t record, const std::string& word) {
-    if (words_.empty() || words_.back() != word)
-      words_.push_back(word);
-    hits_.emplace_back(record, words_.back());
+    if (words_.empty() || words_.front() != word)
+      words_.push_front(word);
+    hits_.emplace_back(record, words_.front());
     ordered_ = false;
   }
   bool empty() const { return hits_.empty(); }
@@ -62,7 +62,9 @@ class HitMap {
  private:
   const std::vector<Hit>& ordered() const;
 
-  std::deque<std::string> words_;  // a deque never moves its elements
+  // The newest first. A list never moves its elements, and an empty one (most
+  // listings of a request have no hits) allocates nothing.
+  std::forward_list<std::string> words_;
   mutable std::vector<Hit> hits_;
   mutable bool ordered_ = true;
 };

@@ -58,11 +58,27 @@ SearchGroup::SearchGroup(std::string_view line) {
   }
 }
 
+// A word found all over a listing has its chain spread over the whole index
+// file, so a chain is walked only when it can change the hits: once a
+// required word is missing, no record can match, and the words after it (the
+// excluded ones included) are left empty without being read.
 void SearchGroup::lookUpTerms(IndexFile& index) {
-  for (SearchTerm& term : required_)
-    index.readOccurrences(term.word, term.records);
-  for (SearchTerm& term : excluded_)
-    index.readOccurrences(term.word, term.records);
+  bool possible = true;
+  for (SearchTerm& term : required_) {
+    if (possible) {
+      index.readOccurrences(term.word, term.records);
+      possible = !term.records.empty();
+    } else {
+      term.records.clear();
+    }
+  }
+  for (SearchTerm& term : excluded_) {
+    if (possible) {
+      index.readOccurrences(term.word, term.records);
+    } else {
+      term.records.clear();
+    }
+  }
 }
 
 void SearchGroup::collectHits(SearchDirectory& directory) const {

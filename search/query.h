@@ -39,8 +39,10 @@ class SearchGroup {
   std::vector<SearchTerm>& excluded() { return excluded_; }
   const std::vector<SearchTerm>& excluded() const { return excluded_; }
 
-  // Refills the records of every term (required first, then excluded) from
-  // one open index; a word the index lacks gets an empty list.
+  // Refills the records of the terms (required first, then excluded) from
+  // one open index; a word the index lacks gets an empty list. Once a
+  // required word has none, the terms after it are emptied without being
+  // looked up: the group can have no hits in this index.
   void lookUpTerms(IndexFile& index);
 
   // Adds to the directory's hits every record of the first required word that

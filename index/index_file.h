@@ -71,6 +71,10 @@ class IndexFile {
   // InternalError, one that leaves the file FileError.
   void readOccurrences(std::string_view word, std::vector<std::int32_t>& records);
 
+  // True when the word is in the index: a look-up in the tree, without the
+  // walk of its chain.
+  bool contains(std::string_view word) { return chainHead(word) != -1; }
+
   // Writes everything out (the tree header included) and asks the operating
   // system to put the file on the disk; after close() it syncs the closed
   // file by its path. True on success.

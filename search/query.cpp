@@ -59,24 +59,24 @@ SearchGroup::SearchGroup(std::string_view line) {
 }
 
 // A word found all over a listing has its chain spread over the whole index
-// file, so a chain is walked only when it can change the hits: once a
-// required word is missing, no record can match, and the words after it (the
-// excluded ones included) are left empty without being read.
+// file, so a chain is walked only when it can change the hits: when a required
+// word is not in the index, no record can match, and no chain is walked (the
+// tree tells that without a walk).
 void SearchGroup::lookUpTerms(IndexFile& index) {
   bool possible = true;
-  for (SearchTerm& term : required_) {
-    if (possible) {
-      index.readOccurrences(term.word, term.records);
-      possible = !term.records.empty();
-    } else {
-      term.records.clear();
+  for (const SearchTerm& term : required_) {
+    if (!index.contains(term.word)) {
+      possible = false;
+      break;
     }
   }
-  for (SearchTerm& term : excluded_) {
-    if (possible) {
-      index.readOccurrences(term.word, term.records);
-    } else {
-      term.records.clear();
+  for (std::vector<SearchTerm>* terms : {&required_, &excluded_}) {
+    for (SearchTerm& term : *terms) {
+      if (possible) {
+        index.readOccurrences(term.word, term.records);
+      } else {
+        term.records.clear();
+      }
     }
   }
 }

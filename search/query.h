@@ -40,9 +40,9 @@ class SearchGroup {
   const std::vector<SearchTerm>& excluded() const { return excluded_; }
 
   // Refills the records of the terms (required first, then excluded) from
-  // one open index; a word the index lacks gets an empty list. Once a
-  // required word has none, the terms after it are emptied without being
-  // looked up: the group can have no hits in this index.
+  // one open index; a word the index lacks gets an empty list. When a
+  // required word is not in the index, the group can have no hits there: all
+  // its terms are emptied without their chains being read.
   void lookUpTerms(IndexFile& index);
 
   // Adds to the directory's hits every record of the first required word that

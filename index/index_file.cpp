@@ -7,6 +7,7 @@
 #include "index/keyword_tree.h"
 #include "index/storage_error.h"
 #include "kstbase/check.h"
+#include "kstbase/dos_path.h"
 #include "kstio/console_log.h"
 
 namespace {
@@ -49,6 +50,11 @@ std::unique_ptr<IndexFile> IndexFile::openForSearch(const std::string& path) {
     // the file system allows): the listing has no index.
     const int error = file->openError();
     if (error == ENOENT || error == ENOTDIR || error == ENAMETOOLONG)
+      return nullptr;
+    // Any other failure: an index exists only where the file system reports
+    // a regular file (a folder on the way that cannot be searched hides it);
+    // one that exists but cannot be read is an error.
+    if (!dosFileExists(path))
       return nullptr;
     throw FileError(FileError::Kind::Read, path, storage_message::kRead);
   }

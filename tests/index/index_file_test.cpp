@@ -380,6 +380,7 @@ TEST_F(IndexFileTest, DosPathsAreResolved) {
 TEST_F(IndexFileTest, OpenForSearchSkipsWhatIsNoIndexFile) {
   std::filesystem::create_directories(path("indexes/7/DIR.NDX"));
   ::mkfifo(path("indexes/7/FIFO.NDX").c_str(), 0644);
+  ::symlink("LOOP.NDX", path("indexes/7/LOOP.NDX").c_str());
   {
     IndexFile index(path("indexes/7/lower.ndx"), IndexMode::Build);
     index.addOccurrence("word", 3);
@@ -391,6 +392,7 @@ TEST_F(IndexFileTest, OpenForSearchSkipsWhatIsNoIndexFile) {
       {"INDEXES\\7\\DIR.NDX", false},       // a folder is no index
       {"INDEXES\\7\\FIFO.NDX", false},      // neither is a FIFO, and opening it does not wait
       {"INDEXES\\7\\LOWER.NDX\\X", false},  // a file as a folder
+      {"INDEXES\\7\\LOOP.NDX", false},      // a link to itself: no file to be found
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.input);

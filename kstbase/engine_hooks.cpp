@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string_view>
 #include <vector>
 
@@ -18,7 +19,7 @@ constexpr std::size_t kWindow = 1 << 16;
 struct HookFile {
   int fd = -1;
   off_t position = 0;
-  std::vector<char> window;
+  std::unique_ptr<char[]> window{new char[kWindow]};  // not cleared: only read bytes count
   off_t windowStart = 0;
   std::size_t windowLength = 0;  // valid bytes in the window
 };
@@ -59,7 +60,6 @@ SAFile hookOpen(const char* name, const char* access) {
   }
   auto* file = new HookFile;
   file->fd = fd;
-  file->window.resize(kWindow);
   return reinterpret_cast<SAFile>(file);
 }
 
@@ -72,7 +72,7 @@ SAOffset hookRead(void* buffer, SAOffset size, SAOffset count, SAFile handle) {
     off_t at = file->position;
     if (at < file->windowStart ||
         at >= file->windowStart + static_cast<off_t>(file->windowLength)) {
-      ssize_t got = ::pread(file->fd, file->window.data(), kWindow, at);
+      ssize_t got = ::pread(file->fd, file->window.get(), kWindow, at);
       if (got <= 0)
         break;
       file->windowStart = at;
@@ -80,7 +80,7 @@ SAOffset hookRead(void* buffer, SAOffset size, SAOffset count, SAFile handle) {
     }
     std::size_t offset = static_cast<std::size_t>(at - file->windowStart);
     std::size_t take = std::min(wanted - done, file->windowLength - offset);
-    std::memcpy(out + done, file->window.data() + offset, take);
+    std::memcpy(out + done, file->window.get() + offset, take);
     done += take;
     file->position += static_cast<off_t>(take);
   }

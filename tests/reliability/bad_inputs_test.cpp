@@ -1,8 +1,8 @@
 // Bad inputs of every kind, each run through the built program as the host
 // or a sysop would: what the user sees (the message on standard error and the
 // exit status), and that nothing is destroyed on the way. The table of cases
-// is also the table of docs/bad-inputs.md: the last test checks that the
-// document holds every row exactly as the program behaves.
+// is also the table of the README's section on bad inputs: the last test
+// checks that the README holds every row exactly as the program behaves.
 //
 // Every case starts from the same program folder: the area MAIN with the
 // listing QL000001 (three file entries), its index, the request REQ.ZQS
@@ -642,7 +642,7 @@ TEST_F(BadInputTest, EveryBadInputEndsWithAResultOrAClearMessage) {
 }
 
 TEST_F(BadInputTest, TheDocumentListsEveryCaseAsTheProgramBehaves) {
-  const std::string document = readFileBytes(ZAR_SOURCE_DIR "/docs/bad-inputs.md");
+  const std::string document = readFileBytes(ZAR_SOURCE_DIR "/README.md");
   std::string missing;
   for (const Case& c : cases()) {
     const std::string row = markdownRow(c);
@@ -650,7 +650,7 @@ TEST_F(BadInputTest, TheDocumentListsEveryCaseAsTheProgramBehaves) {
       missing += row + "\n";
   }
   if (!missing.empty())
-    ADD_FAILURE() << "rows of docs/bad-inputs.md to write or correct:\n" << missing;
+    ADD_FAILURE() << "rows of the README's bad-inputs tables to write or correct:\n" << missing;
 }
 
 }  // namespace

@@ -25,21 +25,6 @@ std::string hex(std::int32_t value) {
   return text;
 }
 
-// A key as printable text: bytes outside 32..126 as \xNN.
-std::string printable(std::string_view key) {
-  std::string out;
-  for (unsigned char c : key) {
-    if (c >= 32 && c < 127 && c != '\\') {
-      out += static_cast<char>(c);
-    } else {
-      char escaped[8];
-      std::snprintf(escaped, sizeof escaped, "\\x%02X", c);
-      out += escaped;
-    }
-  }
-  return out;
-}
-
 class Checker {
  public:
   Checker(const std::string& bytes, IndexVisitor* visitor, IndexCheck& result)
@@ -254,11 +239,11 @@ class Checker {
     currentKey_.assign(text, length);
     if ((tree_.flags & 1) == 0 &&
         std::any_of(key + length, key + n, [](unsigned char c) { return c != 0; })) {
-      fail(where + ": key \"" + printable(currentKey_) + "\" is not padded with zero bytes");
+      fail(where + ": key \"" + printableKey(currentKey_) + "\" is not padded with zero bytes");
     }
     if (result_.words > 0 && compareKeysNoCase(previousKey_.data(), text, tree_.keyLength) >= 0) {
-      fail(where + ": key \"" + printable(currentKey_) + "\" does not follow \"" +
-           printable(std::string_view(previousKey_.data(), strnlen(previousKey_.data(), n))) +
+      fail(where + ": key \"" + printableKey(currentKey_) + "\" does not follow \"" +
+           printableKey(std::string_view(previousKey_.data(), strnlen(previousKey_.data(), n))) +
            "\"");
     }
     previousKey_.assign(text, n);
@@ -267,7 +252,7 @@ class Checker {
 
   void walkChain(std::int32_t head) {
     records_.clear();
-    const std::string what = "chain node of \"" + printable(currentKey_) + "\"";
+    const std::string what = "chain node of \"" + printableKey(currentKey_) + "\"";
     for (std::int32_t offset = head; offset != -1;) {
       useBlock(offset, 8, what);
       records_.push_back(word(offset + 4));
@@ -352,4 +337,18 @@ IndexCheck checkIndex(const std::string& path, IndexVisitor* visitor) {
   }
   ::close(fd);
   return checkIndexBytes(bytes, visitor);
+}
+
+std::string printableKey(std::string_view key) {
+  std::string out;
+  for (unsigned char c : key) {
+    if (c >= 32 && c < 127 && c != '\\' && c != '"') {
+      out += static_cast<char>(c);
+    } else {
+      char escaped[8];
+      std::snprintf(escaped, sizeof escaped, "\\x%02X", c);
+      out += escaped;
+    }
+  }
+  return out;
 }

@@ -69,3 +69,7 @@ struct IndexCheck {
 
 IndexCheck checkIndex(const std::string& path, IndexVisitor* visitor = nullptr);
 IndexCheck checkIndexBytes(const std::string& bytes, IndexVisitor* visitor = nullptr);
+
+// A key as printable text: bytes outside 32..126, the backslash and the
+// double quote as \xNN.
+std::string printableKey(std::string_view key);

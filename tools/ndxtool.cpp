@@ -18,21 +18,6 @@
 
 namespace {
 
-// A word as printable text: bytes outside 32..126 as \xNN.
-std::string printable(std::string_view key) {
-  std::string out;
-  for (unsigned char c : key) {
-    if (c >= 32 && c < 127 && c != '\\' && c != '"') {
-      out += static_cast<char>(c);
-    } else {
-      char escaped[8];
-      std::snprintf(escaped, sizeof escaped, "\\x%02X", c);
-      out += escaped;
-    }
-  }
-  return out;
-}
-
 class Dumper : public IndexVisitor {
  public:
   explicit Dumper(bool nodes) : nodes_(nodes) {}
@@ -65,7 +50,7 @@ class Dumper : public IndexVisitor {
   }
   void word(std::string_view key, std::int32_t head,
             const std::vector<std::int32_t>& records) override {
-    std::printf("\"%s\" (chain at %d):", printable(key).c_str(), head);
+    std::printf("\"%s\" (chain at %d):", printableKey(key).c_str(), head);
     for (std::int32_t record : records)
       std::printf(" %d", record);
     std::printf("\n");

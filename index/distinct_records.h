@@ -17,6 +17,9 @@
 class DistinctRecords {
  public:
   static constexpr std::int32_t kBitmapLimit = 1 << 24;
+  // The bitmap starts at 16,384 records (2 KiB), the size of most listings,
+  // so that a walk does not grow it step by step.
+  static constexpr std::size_t kFirstWords = 256;
 
   // True when the record was not in the set yet (it is now).
   bool add(std::int32_t record) {
@@ -24,7 +27,7 @@ class DistinctRecords {
       return addOther(record);
     const auto word = static_cast<std::size_t>(record) >> 6;
     if (word >= bits_.size())
-      bits_.resize(std::max(word + 1, 2 * bits_.size()), 0);
+      bits_.resize(std::max({word + 1, 2 * bits_.size(), kFirstWords}), 0);
     const std::uint64_t mask = std::uint64_t{1} << (record & 63);
     if ((bits_[word] & mask) != 0)
       return false;

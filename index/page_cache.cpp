@@ -36,8 +36,9 @@ bool pwriteAll(int fd, const unsigned char* buffer, std::size_t count, std::int6
   return true;
 }
 
-constexpr std::size_t kInitialBuckets = 16;
-constexpr std::size_t kInitialSlots = 8;
+// A search reads some 8 to 16 pages of a file: room for 16 at once.
+constexpr std::size_t kInitialBuckets = 32;
+constexpr std::size_t kInitialSlots = 16;
 
 // Page buffers of caches that were destroyed, for the next cache of the same
 // thread: a search opens hundreds of index files one after the other, and

@@ -9,8 +9,7 @@ NodeCache::NodeCache(FileManager& file, int slots, std::int32_t nodeSize)
     : file_(file),
       nodeSize_(nodeSize),
       offsets_(static_cast<std::size_t>(slots), -1),
-      lastUse_(static_cast<std::size_t>(slots), 0),
-      images_(static_cast<std::size_t>(slots)) {}
+      lastUse_(static_cast<std::size_t>(slots), 0) {}
 
 NodeCache::~NodeCache() = default;
 
@@ -92,9 +91,11 @@ int NodeCache::takeSlot(std::int32_t offset) {
   return slot;
 }
 
-// The next slot never used, with its image.
+// The next slot never used; the first one brings the images of all slots.
 int NodeCache::newSlot() {
-  images_[static_cast<std::size_t>(used_)] =
-      std::make_unique_for_overwrite<unsigned char[]>(static_cast<std::size_t>(nodeSize_));
+  if (!images_) {
+    images_ = std::make_unique_for_overwrite<unsigned char[]>(offsets_.size() *
+                                                              static_cast<std::size_t>(nodeSize_));
+  }
   return used_++;
 }

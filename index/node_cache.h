@@ -43,17 +43,20 @@ class NodeCache {
   int lookUp(std::int32_t offset);
   int takeSlot(std::int32_t offset);
   int newSlot();
-  unsigned char* image(int slot) { return images_[static_cast<std::size_t>(slot)].get(); }
+  unsigned char* image(int slot) {
+    return images_.get() + static_cast<std::size_t>(slot) * static_cast<std::size_t>(nodeSize_);
+  }
 
   FileManager& file_;  // not owned: the tree's file
   std::int32_t nodeSize_;
   // Per slot: the offset of the node held (-1: none), the look-up count when
-  // it was last hit or filled, and the node image, allocated when the slot is
-  // first taken (a search reads a few nodes of each of hundreds of files).
-  // Apart, so that a look-up scans offsets only.
+  // it was last hit or filled, and the node image. The images of all slots are
+  // one block, allocated when the first slot is taken (a search reads a few
+  // nodes of each of hundreds of files: one allocation per file, not one per
+  // node). Apart, so that a look-up scans offsets only.
   std::vector<std::int32_t> offsets_;
   std::vector<std::int64_t> lastUse_;
-  std::vector<std::unique_ptr<unsigned char[]>> images_;
+  std::unique_ptr<unsigned char[]> images_;
   int used_ = 0;
   std::int64_t lookUps_ = 0;
 };

@@ -72,7 +72,7 @@ BinaryFile::BinaryFile(std::string name, Mode mode, std::size_t cachePages)
     fd_ = -1;
     return;
   }
-  cache_ = std::make_unique<PageCache>(fd_, st.st_size, cachePages, !readOnly_);
+  cache_.emplace(fd_, st.st_size, cachePages, !readOnly_);
 }
 
 BinaryFile::~BinaryFile() {

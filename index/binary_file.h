@@ -22,6 +22,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -88,5 +89,5 @@ class BinaryFile {
   int fd_ = -1;
   int openError_ = 0;
   std::int64_t position_ = 0;
-  std::unique_ptr<PageCache> cache_;
+  std::optional<PageCache> cache_;  // held in place: one allocation less per file opened
 };

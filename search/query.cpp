@@ -88,6 +88,7 @@ void SearchGroup::collectHits(SearchDirectory& directory) const {
   std::vector<RecordSet> others = recordSets(required_.begin() + 1, required_.end());
   std::vector<RecordSet> excluded = recordSets(excluded_.begin(), excluded_.end());
   HitMap& hits = directory.hits();
+  hits.reserve(first.records.size());
   // A chain lists the first occurrence, then the others from the newest back:
   // for a listing indexed in record order that is 1, 9, 8, ..., 2. Taken
   // backwards it is nearly ascending, which the hit map puts in order in

@@ -47,6 +47,8 @@ class HitMap {
     hits_.emplace_back(record, words_.front());
     ordered_ = false;
   }
+  // Room for count more hits, so that adding them does not regrow the list.
+  void reserve(std::size_t count) { hits_.reserve(hits_.size() + count); }
   bool empty() const { return hits_.empty(); }
   void clear() {
     hits_.clear();

@@ -33,9 +33,13 @@ std::string readAll(int fd) {
 RequestText::RequestText(std::string_view bytes) {
   bytes = bytes.substr(0, bytes.find(kEndOfFile));
   text_.reserve(bytes.size());
-  for (char c : bytes) {
-    if (c != '\r')
-      text_.push_back(c);
+  // Carriage returns dropped: the runs between them are copied whole.
+  for (std::size_t from = 0; from < bytes.size();) {
+    std::size_t cr = bytes.find('\r', from);
+    if (cr == std::string_view::npos)
+      cr = bytes.size();
+    text_.append(bytes.data() + from, cr - from);
+    from = cr + 1;
   }
 }
 

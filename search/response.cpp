@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
@@ -15,12 +16,6 @@
 namespace {
 
 constexpr std::string_view kLineEnd = "\r\n";
-
-void appendNumber(std::string& out, std::int32_t value) {
-  char digits[12];
-  auto result = std::to_chars(digits, digits + sizeof digits, value);
-  out.append(digits, result.ptr);
-}
 
 // Creates (or empties) the file and writes all of `content`; false on any failure.
 bool writeWholeFile(const std::string& path, const std::string& content) {
@@ -47,10 +42,18 @@ void writeBlock(const SearchDirectory& directory, std::string& out) {
   out.append(kLineEnd);
   out.append(directory.name()).append(".DBF ").append(directory.description());
   out.append(kLineEnd);
+  // A hit line is put together in a buffer and appended at once.
+  char line[64];
   for (const auto& [record, word] : directory.hits()) {
-    appendNumber(out, record);
-    out.push_back(' ');
-    out.append(word).append(kLineEnd);
+    char* end = std::to_chars(line, line + 12, record).ptr;
+    *end++ = ' ';
+    if (word.size() + kLineEnd.size() <= static_cast<std::size_t>(line + sizeof line - end)) {
+      end = std::copy(word.begin(), word.end(), end);
+      end = std::copy(kLineEnd.begin(), kLineEnd.end(), end);
+      out.append(line, end);
+    } else {
+      out.append(line, end).append(word).append(kLineEnd);
+    }
   }
 }
 

@@ -35,6 +35,15 @@ TEST(ResponseTextTest, WritesOneBlockPerListingWithHits) {
   EXPECT_EQ(responseText(directories), "");
 }
 
+TEST(ResponseTextTest, WritesExtremeRecordNumbersAndLongWordsWhole) {
+  const std::string longWord(100, 'W');
+  std::vector<SearchDirectory> directories;
+  directories.push_back(
+      directoryWith("QL000123 D", {{-2147483647 - 1, longWord}, {2147483647, "Y"}}));
+  EXPECT_EQ(responseText(directories),
+            "\r\nQL000123.DBF D\r\n-2147483648 " + longWord + "\r\n2147483647 Y\r\n");
+}
+
 class PutResponseFileTest : public SearchFixture {};
 
 TEST_F(PutResponseFileTest, ReplacesTheOldResponseAndLeavesNoTemporaryFile) {

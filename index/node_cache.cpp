@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <memory>
 
 #include "index/FILEMGR.h"
 
@@ -11,7 +12,30 @@ NodeCache::NodeCache(FileManager& file, int slots, std::int32_t nodeSize)
       offsets_(static_cast<std::size_t>(slots), -1),
       lastUse_(static_cast<std::size_t>(slots), 0) {}
 
-NodeCache::~NodeCache() = default;
+namespace {
+
+// The image block of the cache destroyed last, for the next cache of the
+// thread: a search opens hundreds of index files one after the other, each
+// with a tree cache of the same size.
+struct SpareImages {
+  std::unique_ptr<unsigned char[]> block;
+  std::size_t size = 0;
+};
+
+SpareImages& spareImages() {
+  thread_local SpareImages spare;
+  return spare;
+}
+
+}  // namespace
+
+NodeCache::~NodeCache() {
+  if (images_) {
+    SpareImages& spare = spareImages();
+    spare.block = std::move(images_);
+    spare.size = offsets_.size() * static_cast<std::size_t>(nodeSize_);
+  }
+}
 
 const unsigned char* NodeCache::read(std::int32_t offset) {
   int slot = lookUp(offset);
@@ -94,8 +118,13 @@ int NodeCache::takeSlot(std::int32_t offset) {
 // The next slot never used; the first one brings the images of all slots.
 int NodeCache::newSlot() {
   if (!images_) {
-    images_ = std::make_unique_for_overwrite<unsigned char[]>(offsets_.size() *
-                                                              static_cast<std::size_t>(nodeSize_));
+    const std::size_t size = offsets_.size() * static_cast<std::size_t>(nodeSize_);
+    SpareImages& spare = spareImages();
+    if (spare.block && spare.size == size) {
+      images_ = std::move(spare.block);
+    } else {
+      images_ = std::make_unique_for_overwrite<unsigned char[]>(size);
+    }
   }
   return used_++;
 }

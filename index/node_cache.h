@@ -51,9 +51,9 @@ class NodeCache {
   std::int32_t nodeSize_;
   // Per slot: the offset of the node held (-1: none), the look-up count when
   // it was last hit or filled, and the node image. The images of all slots are
-  // one block, allocated when the first slot is taken (a search reads a few
-  // nodes of each of hundreds of files: one allocation per file, not one per
-  // node). Apart, so that a look-up scans offsets only.
+  // one block, taken when the first slot is (a search reads a few nodes of each
+  // of hundreds of files): the block the thread's last destroyed cache of the
+  // same size left, or a new one. Apart, so that a look-up scans offsets only.
   std::vector<std::int32_t> offsets_;
   std::vector<std::int64_t> lastUse_;
   std::unique_ptr<unsigned char[]> images_;

@@ -21,13 +21,29 @@ class DistinctRecords {
   // so that a walk does not grow it step by step.
   static constexpr std::size_t kFirstWords = 256;
 
+  DistinctRecords() = default;
+  // A first-size bitmap is cleared and passes to the next set of the thread
+  // (a search opens hundreds of index files, each with its set).
+  ~DistinctRecords() {
+    if (bits_.size() == kFirstWords) {
+      std::fill(bits_.begin(), bits_.end(), 0);
+      spareBits().swap(bits_);
+    }
+  }
+  DistinctRecords(const DistinctRecords&) = delete;
+  DistinctRecords& operator=(const DistinctRecords&) = delete;
+
   // True when the record was not in the set yet (it is now).
   bool add(std::int32_t record) {
     if (record < 0 || record >= kBitmapLimit)
       return addOther(record);
     const auto word = static_cast<std::size_t>(record) >> 6;
-    if (word >= bits_.size())
-      bits_.resize(std::max({word + 1, 2 * bits_.size(), kFirstWords}), 0);
+    if (word >= bits_.size()) {
+      if (bits_.empty() && word < kFirstWords && spareBits().size() == kFirstWords)
+        bits_.swap(spareBits());
+      else
+        bits_.resize(std::max({word + 1, 2 * bits_.size(), kFirstWords}), 0);
+    }
     const std::uint64_t mask = std::uint64_t{1} << (record & 63);
     if ((bits_[word] & mask) != 0)
       return false;
@@ -47,6 +63,11 @@ class DistinctRecords {
   }
 
  private:
+  static std::vector<std::uint64_t>& spareBits() {
+    thread_local std::vector<std::uint64_t> spare;
+    return spare;
+  }
+
   bool addOther(std::int32_t record) {
     if (std::find(others_.begin(), others_.end(), record) != others_.end())
       return false;

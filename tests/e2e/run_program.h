@@ -3,14 +3,10 @@
 // directory is the program's own.
 #pragma once
 
+#include "tests/support/program_process.h"
+
 #include <string>
 #include <vector>
-
-struct ProgramRun {
-  int status = -1;
-  std::string out;  // standard output
-  std::string err;  // standard error
-};
 
 // Links `directory`/zarsearch to the built program (once) and runs it there
 // with the arguments, standard input from /dev/null, from the working

@@ -11,8 +11,6 @@
 
 #include "tests/support/dbf_builder.h"
 
-extern char** environ;
-
 ProgramFolder::ProgramFolder(bool firstRun) {
   for (const char* folder : {"HOST", "HOST/AREAS", "HOST/DIRFILES"})
     ::mkdir(path(folder).c_str(), 0777);
@@ -66,62 +64,20 @@ std::string ProgramFolder::building(const std::string& name) {
 pid_t ProgramFolder::start(const std::vector<std::string>& args, const Environment& environment) {
   static std::atomic<int> serial{0};
   const std::string stem = capture_.path(std::to_string(serial++));
-  const std::string link = path("zarsearch");
-  // Everything the child needs is made before fork(): tests start runs from
-  // several threads at once.
-  std::vector<std::string> strings;
-  for (char** e = environ; *e != nullptr; ++e) {
-    std::string entry(*e);
-    if (environment.count(entry.substr(0, entry.find('='))) == 0)
-      strings.push_back(entry);
-  }
-  for (const auto& [name, value] : environment)
-    strings.push_back(name + "=" + value);
-  const std::size_t environmentSize = strings.size();
-  strings.push_back(link);
-  strings.insert(strings.end(), args.begin(), args.end());
-  std::vector<char*> envp, argv;
-  for (std::size_t i = 0; i < strings.size(); ++i)
-    (i < environmentSize ? envp : argv).push_back(strings[i].data());
-  envp.push_back(nullptr);
-  argv.push_back(nullptr);
-  const std::string outPath = stem + ".out", errPath = stem + ".err";
-  pid_t pid = ::fork();
-  if (pid < 0)
-    throw std::runtime_error("fork failed");
-  if (pid == 0) {
-    int in = ::open("/dev/null", O_RDONLY);
-    int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (in < 0 || out < 0 || err < 0 || ::dup2(in, 0) < 0 || ::dup2(out, 1) < 0 ||
-        ::dup2(err, 2) < 0 || ::chdir(root().c_str()) != 0) {
-      ::_exit(126);
-    }
-    ::execve(link.c_str(), argv.data(), envp.data());
-    ::_exit(127);
-  }
+  pid_t pid = startProgram(path("zarsearch"), args, root(), stem, environment);
   std::lock_guard<std::mutex> guard(capturesMutex_);
   captures_[pid] = stem;
   return pid;
 }
 
 ProgramRun ProgramFolder::wait(pid_t pid) {
-  int status = 0;
-  if (::waitpid(pid, &status, 0) != pid)
-    throw std::runtime_error("waitpid failed");
   std::string stem;
   {
     std::lock_guard<std::mutex> guard(capturesMutex_);
     stem = captures_[pid];
     captures_.erase(pid);
   }
-  ProgramRun run;
-  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  run.out = readFileBytes(stem + ".out");
-  run.err = readFileBytes(stem + ".err");
-  ::unlink((stem + ".out").c_str());
-  ::unlink((stem + ".err").c_str());
-  return run;
+  return waitProgram(pid, stem);
 }
 
 ProgramRun ProgramFolder::run(const std::vector<std::string>& args,

@@ -16,15 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/program_process.h"
 #include "tests/support/temp_dir.h"
-
-struct ProgramRun {
-  int status = -1;  // exit status; 128 + signal when a signal ended the run
-  std::string out;  // standard output
-  std::string err;  // standard error
-};
-
-using Environment = std::map<std::string, std::string>;
 
 class ProgramFolder {
  public:

@@ -4,7 +4,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 
 #include "index/coding.h"
@@ -43,8 +42,7 @@ int openOrCreate(const std::string& path) {
 // component (and opened again when that gives another path).
 int openForReading(const std::string& dosPath) {
   constexpr int kFlags = O_RDONLY | O_NONBLOCK;
-  std::string literal = dosPath;
-  std::replace(literal.begin(), literal.end(), '\\', '/');
+  const std::string literal = literalDosPath(dosPath);
   int fd = literal.empty() ? -1 : openRetrying(literal, kFlags);
   if (fd >= 0 || (!literal.empty() && errno != ENOENT))
     return fd;

@@ -40,11 +40,9 @@ std::optional<std::string> findNoCase(const std::string& directory, std::string_
 std::string resolveDosPath(std::string_view dosPath) {
   // When the path exists as written (separators turned into "/"), every
   // component matches exactly, which is what the walk below would choose.
-  std::string literal(dosPath);
-  for (char& c : literal) {
-    if (c == '\\') c = '/';
-  }
-  if (literal.empty() || entryExists(literal)) return literal;
+  std::string literal = literalDosPath(dosPath);
+  if (literal.empty() || entryExists(literal))
+    return literal;
 
   std::string resolved;
   std::size_t pos = 0;
@@ -76,6 +74,15 @@ std::string resolveDosPath(std::string_view dosPath) {
     pos = end + 1;
   }
   return resolved;
+}
+
+std::string literalDosPath(std::string_view dosPath) {
+  std::string literal(dosPath);
+  for (char& c : literal) {
+    if (c == '\\')
+      c = '/';
+  }
+  return literal;
 }
 
 bool dosPathExists(std::string_view dosPath) {

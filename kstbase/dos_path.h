@@ -20,6 +20,11 @@
 // The Linux path for a DOS path (see above). "" stays "".
 std::string resolveDosPath(std::string_view dosPath);
 
+// The path as written, its backslashes turned into "/": what resolveDosPath
+// answers whenever that path exists (a caller that opens it at once may try
+// it first and save the resolution's look-ups).
+std::string literalDosPath(std::string_view dosPath);
+
 // True when the path names an existing entry of any kind.
 bool dosPathExists(std::string_view dosPath);
 

@@ -73,7 +73,6 @@ int runProgram(int argc, const char* const* argv) {
       } else {
         runMainMenu(application);
       }
-      application.controlTable().close();
     } catch (const std::exception& error) {
       reportError(error.what());
       status = 1;

@@ -26,6 +26,7 @@
 
 #include "index/binary_file.h"
 #include "index/distinct_records.h"
+#include "index/index_path.h"
 #include "index/word_map.h"
 
 class ConsoleLog;
@@ -96,8 +97,3 @@ class IndexFile {
   DistinctRecords seen_;
   ConsoleLog& log_;  // not owned: the process-wide progress stream
 };
-
-// "INDEXES\" + name[7] + "\" + name + ".NDX" (the caller guarantees
-// name.size() >= 8), and the ".$$$" twin under which an index is built.
-std::string indexPath(std::string_view listingName);
-std::string buildingIndexPath(std::string_view listingName);

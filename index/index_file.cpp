@@ -2,8 +2,8 @@
 
 #include <cerrno>
 
-#include "index/FILEMGR.h"
 #include "index/coding.h"
+#include "index/file_manager.h"
 #include "index/keyword_tree.h"
 #include "index/storage_error.h"
 #include "kstbase/check.h"

@@ -1,6 +1,6 @@
 // index_file: the keyword index of one directory listing.
 //
-// An index file is one FileManager file (FILEMGR.h) holding one KeywordTree
+// An index file is one FileManager file (file_manager.h) holding one KeywordTree
 // (keyword_tree.h): the key is a word (its first 16 characters, ASCII case
 // ignored), the value the offset of the word's occurrence chain. FORMAT.md
 // draws the whole file. An occurrence chain is a list of 12-byte blocks:

@@ -9,6 +9,7 @@
 #include "indexer/listing_table.h"
 #include "kstbase/console_log.h"
 #include "kstbase/dos_path.h"
+#include "kstbase/database.h"
 #include "kstbase/engine_context.h"
 #include "kstbase/file_utils.h"
 #include "kstbase/system_error.h"

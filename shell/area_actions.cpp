@@ -4,6 +4,7 @@
 
 #include "indexer/area_indexer.h"
 #include "indexer/host_paths.h"
+#include "kstbase/database.h"
 #include "kstbase/engine_context.h"
 #include "kstbase/file_finder.h"
 #include "kstio/picklist.h"

@@ -3,10 +3,10 @@
 #include <functional>
 
 #include "kstbase/console_log.h"
+#include "kstio/curses_keyboard.h"
 #include "kstio/keyboard.h"
 #include "kstio/menu.h"
 #include "kstio/screen_sink.h"
-#include "kstio/terminal_keyboard.h"
 #include "kstio/terminal_screen.h"
 #include "shell/application.h"
 #include "shell/area_actions.h"

@@ -14,8 +14,8 @@
 #include <random>
 #include <set>
 
-#include "index/FILEMGR.h"
 #include "index/coding.h"
+#include "index/file_manager.h"
 #include "index/index_check.h"
 #include "index/keyword_tree.h"
 #include "index/storage_error.h"

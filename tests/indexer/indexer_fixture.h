@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "indexer/host_paths.h"
 #include "kstbase/console_log.h"
 #include "kstio/scripted_keyboard.h"
 #include "tests/support/temp_dir.h"
@@ -38,6 +39,7 @@ class IndexerTest : public ::testing::Test {
   }
 
   TempDir dir_;
+  HostPaths host_{"HOST\\"};
   ScriptedKeyboard keys_;
   StringSink out_;
 

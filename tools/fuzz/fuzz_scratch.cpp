@@ -11,7 +11,6 @@
 #include <string_view>
 #include <vector>
 
-#include "indexer/host_paths.h"
 #include "kstbase/console_log.h"
 #include "kstio/keyboard.h"
 #include "kstio/scripted_keyboard.h"
@@ -100,7 +99,6 @@ void enterScratchDirectory(int* argc, char*** argv) {
     ::mkdir((std::string("INDEXES/") + d).c_str(), 0777);
     ::mkdir((std::string("HOST/DIRFILES/") + d).c_str(), 0777);
   }
-  setHostSetupPath("HOST\\");
   static NullSink quiet;
   consoleLog().setSink(&quiet, false);
   static ScriptedKeyboard noKeys;

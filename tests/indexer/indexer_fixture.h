@@ -12,7 +12,7 @@
 
 #include "indexer/host_paths.h"
 #include "kstbase/console_log.h"
-#include "kstio/scripted_keyboard.h"
+#include "tests/support/scripted_keyboard.h"
 #include "tests/support/temp_dir.h"
 
 class IndexerTest : public ::testing::Test {

@@ -13,7 +13,6 @@
 
 #include "kstbase/console_log.h"
 #include "kstio/keyboard.h"
-#include "kstio/scripted_keyboard.h"
 
 namespace fuzz {
 namespace {
@@ -21,6 +20,13 @@ namespace {
 class NullSink : public ConsoleSink {
  public:
   void write(std::string_view) override {}
+};
+
+// No key is ever pressed: polls find nothing, a wait is the end of input.
+class NoKeys : public Keyboard {
+ public:
+  int getKey(bool poll) override { return poll ? 0 : key::kEscape; }
+  bool atEnd() const override { return true; }
 };
 
 // /dev/shm when it is writable and has room (a container may give it only a
@@ -101,7 +107,7 @@ void enterScratchDirectory(int* argc, char*** argv) {
   }
   static NullSink quiet;
   consoleLog().setSink(&quiet, false);
-  static ScriptedKeyboard noKeys;
+  static NoKeys noKeys;
   setKeyboard(&noKeys);
 }
 

@@ -55,6 +55,7 @@ TEST_F(NdxToolTest, DumpShowsHeadersAndChains) {
 }
 
 TEST_F(NdxToolTest, CheckReportsTheFirstViolation) {
+  leaveUnchecked(path("B.NDX"));
   const TestCase<std::string, ToolRun> cases[] = {
       {"check " + path("A.NDX"),
        {0, path("A.NDX") + ": ok: 2 words, 4 occurrences, 1 tree nodes, depth 1\n"}},

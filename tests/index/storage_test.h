@@ -38,15 +38,20 @@ void expectThrowWithMessage(const std::function<void()>& f, const std::string& m
   }
 }
 
-// A fresh directory per test; every path passed to checkAfterTest() is
-// verified by the index checker when the test ends.
+// A fresh directory per test. When the test ends, every ".NDX" file it left
+// (in any folder below) is verified by the index checker, but for the files
+// that are no whole index on purpose (leaveUnchecked: damaged, or a tree whose
+// values are no chains); in a fixture whose files are block files without a
+// tree (blockFilesOnly_), the free-space ring alone is.
 class StorageTest : public ::testing::Test {
  protected:
   std::string path(const std::string& name) const { return dir_.path(name); }
-  void checkAfterTest(const std::string& indexPath) { checked_.push_back(indexPath); }
+  void leaveUnchecked(const std::string& path) { unchecked_.push_back(path); }
   void TearDown() override;
+
+  bool blockFilesOnly_ = false;
 
  private:
   TempDir dir_;
-  std::vector<std::string> checked_;
+  std::vector<std::string> unchecked_;
 };

@@ -79,5 +79,5 @@ class BinaryFile {
   bool readOnly_;
   int fd_ = -1;
   int openError_ = 0;
-  std::optional<PageCache> cache_;  // held in place: one allocation less per file opened
+  std::optional<PageCache> cache_;  // held in place, not on the heap
 };

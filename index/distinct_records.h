@@ -4,7 +4,7 @@
 // Record numbers are table record numbers: small and dense. Those below
 // kBitmapLimit are kept as bits (at most 2 MiB, grown as larger numbers
 // appear); any other number (only a damaged or foreign file has them) goes
-// to a small hash set. After a walk, reset() clears exactly the bits the walk
+// to a short list searched linearly. After a walk, reset() clears exactly the bits the walk
 // set, given the list of records it collected, so the cost of a walk stays
 // proportional to its chain.
 #pragma once

@@ -12,6 +12,7 @@
 #include "index/coding.h"
 #include "index/keyword_tree.h"
 #include "kstbase/dos_path.h"
+#include "kstbase/fd_io.h"
 
 namespace {
 
@@ -340,15 +341,7 @@ bool readWholeFile(const std::string& path, std::string& bytes, IndexCheck& resu
     result.problem = std::string("the file cannot be opened: ") + std::strerror(errno);
     return false;
   }
-  char buffer[1 << 16];
-  for (;;) {
-    const ssize_t got = ::read(fd, buffer, sizeof buffer);
-    if (got < 0 && errno == EINTR)
-      continue;
-    if (got <= 0)
-      break;
-    bytes.append(buffer, static_cast<std::size_t>(got));
-  }
+  readToEnd(fd, bytes);
   ::close(fd);
   return true;
 }

@@ -7,6 +7,7 @@
 #include <cerrno>
 
 #include "kstbase/dos_path.h"
+#include "kstbase/fd_io.h"
 #include "kstbase/system_error.h"
 
 namespace {
@@ -17,15 +18,8 @@ constexpr std::string_view kWhiteSpace = " \t\n\v\f";
 // The whole content of an open file; a read error ends it where it happened.
 std::string readAll(int fd) {
   std::string bytes;
-  char buffer[1 << 14];
-  for (;;) {
-    ssize_t got = ::read(fd, buffer, sizeof buffer);
-    if (got < 0 && errno == EINTR)
-      continue;
-    if (got <= 0)
-      return bytes;
-    bytes.append(buffer, static_cast<std::size_t>(got));
-  }
+  readToEnd(fd, bytes);
+  return bytes;
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <cstdio>
 
 #include "kstbase/dos_path.h"
+#include "kstbase/fd_io.h"
 #include "kstbase/file_utils.h"
 #include "kstbase/system_error.h"
 #include "search/search_directory.h"
@@ -22,15 +23,7 @@ bool writeWholeFile(const std::string& path, const std::string& content) {
   int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   if (fd < 0)
     return false;
-  bool ok = true;
-  for (std::size_t done = 0; ok && done < content.size();) {
-    ssize_t put = ::write(fd, content.data() + done, content.size() - done);
-    if (put < 0 && errno == EINTR)
-      continue;
-    ok = put > 0;
-    if (ok)
-      done += static_cast<std::size_t>(put);
-  }
+  const bool ok = writeFully(fd, content.data(), content.size()) == content.size();
   return (::close(fd) == 0) && ok;
 }
 

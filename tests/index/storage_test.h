@@ -1,6 +1,6 @@
 // storage_test: helpers for the index storage tests: a temporary directory,
-// little-endian words read from and written into files, exact error messages,
-// and a fixture that runs the index checker on every index a test leaves.
+// little-endian words read from and written into files, and a fixture that
+// runs the index checker on every index a test leaves.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/expect_error.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_case.h"
 
@@ -24,19 +25,6 @@ void patchWord(const std::string& path, std::size_t offset, std::int32_t value);
 void patchUint16(const std::string& path, std::size_t offset, std::uint16_t value);
 // Cuts a file to length bytes.
 void truncateFile(const std::string& path, std::size_t length);
-
-// Runs f and expects an exception of type E whose what() is exactly message.
-template <typename E>
-void expectThrowWithMessage(const std::function<void()>& f, const std::string& message) {
-  try {
-    f();
-    ADD_FAILURE() << "expected an exception with \"" << message << "\"";
-  } catch (const E& e) {
-    EXPECT_EQ(std::string(e.what()), message);
-  } catch (const std::exception& e) {
-    ADD_FAILURE() << "unexpected exception: " << e.what();
-  }
-}
 
 // A fresh directory per test. When the test ends, every ".NDX" file it left
 // (in any folder below) is verified by the index checker, but for the files

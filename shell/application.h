@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "kstbase/datfield.h"
+#include "kstbase/database.h"
 
 class Application {
  public:

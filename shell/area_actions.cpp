@@ -1,11 +1,12 @@
-#include "indexer/area_actions.h"
+#include "shell/area_actions.h"
 
 #include <memory>
 
 #include "indexer/area_indexer.h"
 #include "indexer/host_paths.h"
+#include "kstbase/database.h"
 #include "kstbase/engine_context.h"
-#include "kstio/file_finder.h"
+#include "kstbase/file_finder.h"
 #include "kstio/picklist.h"
 #include "kstio/screen.h"
 #include "kstio/text_window.h"

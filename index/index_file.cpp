@@ -54,7 +54,6 @@ std::unique_ptr<IndexFile> IndexFile::openForSearch(const std::string& path) {
 IndexFile::IndexFile(const std::string& path, IndexMode mode, std::unique_ptr<FileManager> file)
     : path_(path), file_(std::move(file)), log_(consoleLog()) {
   tree_ = std::make_unique<KeywordTree>(*file_, TreeParameters{});
-  tree_->setComparator(compareKeysNoCase);
   useWordMap_ =
       mode == IndexMode::Build && tree_->keyLength() == WordMap::kKeyLength && !tree_->binaryKeys();
 }

@@ -32,14 +32,12 @@ bool hasSoundLayout(DBFHandle dbf, const std::string& path) {
     return false;
   if (dbf->nHeaderLength < 33 || dbf->nRecordLength < 1 || dbf->nRecords < 0)
     return false;
-  long long used = 1;
   for (int i = 0; i < dbf->nFields; ++i) {
     if (dbf->panFieldSize[i] < 0 || dbf->panFieldOffset[i] < 1)
       return false;
     long long fieldEnd = dbf->panFieldOffset[i] + static_cast<long long>(dbf->panFieldSize[i]);
     if (fieldEnd > dbf->nRecordLength)
       return false;
-    used = std::max(used, fieldEnd);
   }
   long long needed =
       dbf->nHeaderLength + static_cast<long long>(dbf->nRecords) * dbf->nRecordLength;

@@ -60,8 +60,8 @@ void runMainMenu(Application& application) {
   InteractiveSession session;
   session.terminal().drawDesktop(application.title().c_str());
   ActionItem edit("Edit Configuration", [&] { editConfiguration(application); });
-  ActionItem pick("Index Area", [] { pickAndIndexArea(); });
-  ActionItem all("Indexes All Areas", [] { indexAllAreas(); });
+  ActionItem pick("Index Area", [&] { pickAndIndexArea(application.hostPaths()); });
+  ActionItem all("Indexes All Areas", [&] { indexAllAreas(application.hostPaths()); });
   Menu menu(20, 8, 40, 14, 1);
   menu.setTitle("ZAR Search Main Menu");
   menu.addItem(edit);

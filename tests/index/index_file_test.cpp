@@ -206,7 +206,6 @@ std::string referenceBuild(const std::string& file,
   {
     FileManager manager(file);
     KeywordTree tree(manager);
-    tree.setComparator(compareKeysNoCase);
     for (const auto& [word, record] : input) {
       const std::int32_t n = manager.allocate(8);
       std::int32_t head;

@@ -21,7 +21,6 @@ void IndexerTest::SetUp() {
     ::mkdir((std::string("INDEXES/") + d).c_str(), 0777);
     ::mkdir((std::string("HOST/DIRFILES/") + d).c_str(), 0777);
   }
-  setHostSetupPath("HOST\\");
   consoleLog().setSink(&out_, false);
   setKeyboard(&keys_);
 }
@@ -29,7 +28,6 @@ void IndexerTest::SetUp() {
 void IndexerTest::TearDown() {
   setKeyboard(nullptr);
   consoleLog().setSink(nullptr, false);
-  setHostSetupPath("");
   engineContext().closeAll();
   ASSERT_EQ(::chdir(savedDirectory_.c_str()), 0);
 }

@@ -5,8 +5,8 @@
 
 #include "kstio/curses_keyboard.h"
 #include "kstio/key_decoder.h"
-#include "kstio/scripted_keyboard.h"
 #include "kstio/termios_keyboard.h"
+#include "tests/support/scripted_keyboard.h"
 #include "tests/support/test_case.h"
 
 namespace {

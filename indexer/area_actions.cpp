@@ -4,27 +4,48 @@
 
 #include "indexer/area_indexer.h"
 #include "indexer/host_paths.h"
+#include "kstbase/dos_path.h"
 #include "kstbase/engine_context.h"
 #include "kstio/file_finder.h"
+#include "kstio/indexing_screen.h"
 #include "kstio/picklist.h"
 #include "kstio/screen.h"
 #include "kstio/text_window.h"
 
 namespace {
 
-// Indexes one area with the whole screen saved around the run; true when it
-// was aborted.
-bool indexAreaKeepingScreen(const std::string& area) {
-  ScreenImage image;
-  screen().saveScreen(image);
-  bool aborted = indexArea(area);
-  screen().restoreScreen(image);
-  return aborted;
+// Indexes one area on the indexing screen, which stays until a key is
+// pressed; the screen before it comes back then.
+void indexAreaOnScreen(const std::string& area) {
+  IndexingScreen progress;
+  progress.finish(indexArea(area));
+}
+
+// On a fresh installation the setup path is empty and the area list is
+// looked for in the program's own folder: say what is missing instead of
+// naming a file there. False (after a key) when that is the case.
+bool setupPathReady() {
+  if (!hostSetupPath().empty() || dosFileExists(areaListPath()))
+    return true;
+  FramedTextWindow window(12, 16, 67, 19);
+  window.setColours(15, 4);
+  window.show();
+  window.clear();
+  window.write(" The setup path is not set, so the host's areas cannot\n");
+  window.write(" be found. Choose 1. Edit Configuration and enter the\n");
+  window.write(" folder that holds ZARSETUP.EXE.\n");
+  window.write(" Press any key.");
+  KeyHint hint("Any key Continue");
+  window.readKey(std::make_unique<KeyPrompt>());
+  window.hide();
+  return false;
 }
 
 }  // namespace
 
 void pickAndIndexArea() {
+  if (!setupPathReady())
+    return;
   Database areas(areaListPath(), engineContext());
   areas.open();
   DataField& name = areas.field("FILEAREA");
@@ -37,13 +58,15 @@ void pickAndIndexArea() {
       if (chosen == 0)
         break;
       areas.go(chosen);
-      indexAreaKeepingScreen(areas.field("FILEAREA").text(DataField::kBoth));
+      indexAreaOnScreen(areas.field("FILEAREA").text(DataField::kBoth));
     }
   }
   areas.close();
 }
 
 void indexAllAreas() {
+  if (!setupPathReady())
+    return;
   FramedTextWindow window(25, 7, 53, 10);
   window.setColours(15, 4);
   window.show();
@@ -51,11 +74,15 @@ void indexAllAreas() {
   window.newLine();
   window.write(" This will index your entire");
   if (askYesNo(window, " system.  Continue (Y/N)? ")) {
+    // One indexing screen for the whole system: the summary counts every area.
+    IndexingScreen progress;
+    bool aborted = false;
     FileFinder finder;
-    for (bool done = finder.findFirst(areaTablePattern()); !done; done = finder.findNext()) {
-      if (indexAreaKeepingScreen(finder.name()))
-        break;
+    for (bool done = finder.findFirst(areaTablePattern()); !done && !aborted;
+         done = finder.findNext()) {
+      aborted = indexArea(finder.name());
     }
+    progress.finish(aborted);
   }
   window.hide();
 }

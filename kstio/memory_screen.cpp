@@ -102,12 +102,12 @@ std::pair<std::string, int> MemoryScreen::overlay() const {
   std::string text = hint_;
   if (insertMarker_)
     text += text.empty() ? kInsertMarker : std::string("  ") + kInsertMarker;
-  // One blank at the right edge, and at least two between the status text and the overlay.
+  // One blank at the right edge, and at least one between the status text and the overlay.
   const int start = columns_ - 1 - static_cast<int>(text.size());
-  if (text.empty() || start < 2)
+  if (text.empty() || start < 1)
     return {};
   const int y = rows_ - 1;
-  for (int x = start - 2; x < columns_; ++x) {
+  for (int x = start - 1; x < columns_; ++x) {
     const Cell& c = cell(x, y);
     if (c.character != ' ' || c.attribute != kStatusAttribute)
       return {};

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "index/FILEMGR.h"
 #include "index/coding.h"
+#include "index/file_manager.h"
 #include "index/node_cache.h"
 #include "kstbase/check.h"
 

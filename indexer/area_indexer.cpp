@@ -2,9 +2,10 @@
 
 #include "indexer/host_paths.h"
 #include "indexer/listing_indexer.h"
+#include "kstbase/console_log.h"
+#include "kstbase/database.h"
 #include "kstbase/engine_context.h"
 #include "kstbase/system_error.h"
-#include "kstio/console_log.h"
 #include "kstio/screen.h"
 
 namespace {

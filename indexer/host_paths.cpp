@@ -24,13 +24,3 @@ std::string areaTablePattern() {
 std::string listingTablePath(std::string_view listingName) {
   return g_setupPath + "DIRFILES\\" + listingName[7] + "\\" + std::string(listingName);
 }
-
-bool isPlainListingName(std::string_view name) {
-  if (name.size() < 8)
-    return false;
-  for (unsigned char c : name) {
-    if (c < 32 || c == 127 || c == '/' || c == '\\' || c == ':')
-      return false;
-  }
-  return true;
-}

@@ -20,7 +20,3 @@ std::string areaListPath();
 std::string areaTablePath(std::string_view area);
 std::string areaTablePattern();
 std::string listingTablePath(std::string_view listingName);
-
-// A listing name that may become a path: at least 8 characters (the 8th picks
-// the index folder) and no "/", "\", ":" or control characters.
-bool isPlainListingName(std::string_view name);

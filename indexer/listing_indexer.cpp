@@ -7,12 +7,13 @@
 #include "indexer/description_words.h"
 #include "indexer/host_paths.h"
 #include "indexer/listing_table.h"
+#include "kstbase/console_log.h"
 #include "kstbase/dos_path.h"
+#include "kstbase/database.h"
 #include "kstbase/engine_context.h"
 #include "kstbase/file_utils.h"
 #include "kstbase/system_error.h"
 #include "kstbase/text.h"
-#include "kstio/console_log.h"
 #include "kstio/keyboard.h"
 
 namespace {

@@ -38,7 +38,7 @@
 class ListingIndexer {
  public:
   // Refuses (SystemError) a DIRFILE value whose listing name is not a plain
-  // file name of at least 8 characters (host_paths.h, isPlainListingName).
+  // file name of at least 8 characters (index_path.h, isPlainListingName).
   explicit ListingIndexer(std::string_view dirFile);
   virtual ~ListingIndexer();
 

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <string>
 
-#include "kstio/console_log.h"
+#include "kstbase/console_log.h"
 #include "kstio/keyboard.h"
 
 namespace {

@@ -22,7 +22,7 @@
 #include <cstdint>
 #include <string>
 
-#include "kstio/console_log.h"
+#include "kstbase/console_log.h"
 #include "kstio/screen.h"
 
 class ScreenSink : public ConsoleSink {

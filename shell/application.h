@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "kstbase/datfield.h"
+#include "kstbase/database.h"
 
 class Application {
  public:

@@ -6,8 +6,8 @@
 #include <exception>
 
 #include "indexer/area_indexer.h"
+#include "kstbase/console_log.h"
 #include "kstbase/engine_context.h"
-#include "kstio/console_log.h"
 #include "search/search_request.h"
 #include "shell/application.h"
 #include "shell/command_line.h"

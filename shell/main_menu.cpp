@@ -2,14 +2,14 @@
 
 #include <functional>
 
-#include "indexer/area_actions.h"
-#include "kstio/console_log.h"
+#include "kstbase/console_log.h"
+#include "kstio/curses_keyboard.h"
 #include "kstio/keyboard.h"
 #include "kstio/menu.h"
 #include "kstio/screen_sink.h"
-#include "kstio/terminal_keyboard.h"
 #include "kstio/terminal_screen.h"
 #include "shell/application.h"
+#include "shell/area_actions.h"
 #include "shell/config_screen.h"
 
 namespace {

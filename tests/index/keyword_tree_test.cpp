@@ -11,7 +11,7 @@
 #include <random>
 #include <set>
 
-#include "index/FILEMGR.h"
+#include "index/file_manager.h"
 #include "index/index_check.h"
 #include "index/storage_error.h"
 #include "tests/index/storage_test.h"

@@ -5,6 +5,7 @@
 
 #include "index/index_file.h"
 #include "indexer/host_paths.h"
+#include "kstbase/database.h"
 #include "kstbase/engine_context.h"
 #include "kstio/keyboard.h"
 #include "tests/support/dbf_builder.h"

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "kstio/console_log.h"
+#include "kstbase/console_log.h"
 #include "kstio/scripted_keyboard.h"
 #include "tests/support/temp_dir.h"
 

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "indexer/host_paths.h"
-#include "kstio/console_log.h"
+#include "kstbase/console_log.h"
 #include "kstio/keyboard.h"
 #include "kstio/scripted_keyboard.h"
 

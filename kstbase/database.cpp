@@ -1,4 +1,4 @@
-#include "kstbase/datfield.h"
+#include "kstbase/database.h"
 
 #include <fcntl.h>
 #include <shapefil.h>
@@ -8,17 +8,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
-#include <set>
 
 #include "kstbase/check.h"
 #include "kstbase/database_handle.h"
 #include "kstbase/dos_path.h"
 #include "kstbase/engine_hooks.h"
 #include "kstbase/text.h"
-
-struct EngineContext::Impl {
-  std::set<Database::Handle*> open;
-};
 
 namespace {
 
@@ -77,22 +72,6 @@ std::string applyNamingRule(const std::string& name) {
 }
 
 }  // namespace
-
-// ---------------------------------------------------------------- EngineContext
-
-EngineContext::EngineContext() : impl_(std::make_unique<Impl>()) {}
-
-EngineContext::~EngineContext() {
-  closeAll();
-}
-
-void EngineContext::closeAll() {
-  for (Database::Handle* handle : impl_->open) {
-    DBFClose(handle->dbf);
-    delete handle;
-  }
-  impl_->open.clear();
-}
 
 // -------------------------------------------------------------------- Database
 

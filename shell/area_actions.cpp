@@ -1,12 +1,13 @@
-#include "indexer/area_actions.h"
+#include "shell/area_actions.h"
 
 #include <memory>
 
 #include "indexer/area_indexer.h"
 #include "indexer/host_paths.h"
+#include "kstbase/database.h"
 #include "kstbase/dos_path.h"
 #include "kstbase/engine_context.h"
-#include "kstio/file_finder.h"
+#include "kstbase/file_finder.h"
 #include "kstio/indexing_screen.h"
 #include "kstio/picklist.h"
 #include "kstio/screen.h"

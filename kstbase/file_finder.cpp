@@ -1,4 +1,4 @@
-#include "kstio/file_finder.h"
+#include "kstbase/file_finder.h"
 
 #include <sys/stat.h>
 #include <unistd.h>

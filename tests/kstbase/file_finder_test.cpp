@@ -1,6 +1,6 @@
 // The directory scanner: wildcard matching, regular files only, the end of a
 // scan, the record's fields and the errors of an empty record.
-#include "kstio/file_finder.h"
+#include "kstbase/file_finder.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

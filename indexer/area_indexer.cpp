@@ -21,7 +21,7 @@ bool indexArea(const HostPaths& host, const std::string& areaName) {
   Screen& s = screen();
   s.setForeground(colour::kWhite);
   s.setBackground(colour::kBlack);
-  s.clearRegion(0, 0, kScreenColumns - 1, kScreenRows - 1);
+  s.clearRegion(0, 0, s.columns() - 1, s.rows() - 1);
   consoleLog() << "Indexing Area: " << areaName << ConsoleLog::endl;
   consoleLog().flush();
 

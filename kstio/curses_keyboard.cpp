@@ -91,8 +91,7 @@ int TerminalKeyboard::getKey(bool poll) {
       return key::kEscape;
     }
     if (kind == KEY_CODE_YES && value == KEY_RESIZE) {
-      screen_.invalidate();
-      screen_.refresh();
+      screen_.fitTerminal();
       if (poll)
         return key::kNone;
       continue;

@@ -14,7 +14,9 @@
 //                                          outside code page 437 are ignored
 //   function keys and the like             ignored
 //
-// A resized terminal is redrawn. Before every wait the screen is refreshed.
+// A resized terminal is redrawn at its new size (TerminalScreen::fitTerminal,
+// which raises an error for a terminal now too small). Before every wait the
+// screen is refreshed.
 // The end of input (the terminal went away) answers Escape.
 #pragma once
 

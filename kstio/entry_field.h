@@ -14,6 +14,8 @@
 // Type-over: a character typed first replaces the whole value; moving first
 //          with the cursor keys edits it.
 // Cursor:  block in insert mode, underline otherwise; hidden after the run.
+//          While the field runs in insert mode the status line shows "INS"
+//          (terminals that cannot change the cursor's shape show that).
 //
 // Kinds:   TextField (text), IntegerField (digits, "-" first), DecimalField
 //          (a point and a fixed number of decimals), LogicalField (Y or N).
@@ -77,7 +79,9 @@ class EntryField {
   // Writes `text` from field position `position`.
   void writeAt(int position, const std::string& text);
   int readKey(Keyboard& keyboard);
-  // End of a run: cursor hidden; returns the last key.
+  // The cursor's shape and the status line's "INS" marker for the insert mode.
+  void showInsertMode(Keyboard& keyboard);
+  // End of a run: cursor hidden, no insert marker; returns the last key.
   int endRun();
 
   template <typename T>

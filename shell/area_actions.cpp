@@ -5,27 +5,48 @@
 #include "indexer/area_indexer.h"
 #include "indexer/host_paths.h"
 #include "kstbase/database.h"
+#include "kstbase/dos_path.h"
 #include "kstbase/engine_context.h"
 #include "kstbase/file_finder.h"
+#include "kstio/indexing_screen.h"
 #include "kstio/picklist.h"
 #include "kstio/screen.h"
 #include "kstio/text_window.h"
 
 namespace {
 
-// Indexes one area with the whole screen saved around the run; true when it
-// was aborted.
-bool indexAreaKeepingScreen(const HostPaths& host, const std::string& area) {
-  ScreenImage image;
-  screen().saveScreen(image);
-  bool aborted = indexArea(host, area);
-  screen().restoreScreen(image);
-  return aborted;
+// Indexes one area on the indexing screen, which stays until a key is
+// pressed; the screen before it comes back then.
+void indexAreaOnScreen(const HostPaths& host, const std::string& area) {
+  IndexingScreen progress;
+  progress.finish(indexArea(host, area));
+}
+
+// On a fresh installation the setup path is empty and the area list is
+// looked for in the program's own folder: say what is missing instead of
+// naming a file there. False (after a key) when that is the case.
+bool setupPathReady(const HostPaths& host) {
+  if (!host.setupPath().empty() || dosFileExists(host.areaListPath()))
+    return true;
+  FramedTextWindow window(12, 16, 67, 19);
+  window.setColours(15, 4);
+  window.show();
+  window.clear();
+  window.write(" The setup path is not set, so the host's areas cannot\n");
+  window.write(" be found. Choose 1. Edit Configuration and enter the\n");
+  window.write(" folder that holds ZARSETUP.EXE.\n");
+  window.write(" Press any key.");
+  KeyHint hint("Any key Continue");
+  window.readKey(std::make_unique<KeyPrompt>());
+  window.hide();
+  return false;
 }
 
 }  // namespace
 
 void pickAndIndexArea(const HostPaths& host) {
+  if (!setupPathReady(host))
+    return;
   Database areas(host.areaListPath(), engineContext());
   areas.open();
   DataField& name = areas.field("FILEAREA");
@@ -38,13 +59,15 @@ void pickAndIndexArea(const HostPaths& host) {
       if (chosen == 0)
         break;
       areas.go(chosen);
-      indexAreaKeepingScreen(host, areas.field("FILEAREA").text(DataField::kBoth));
+      indexAreaOnScreen(host, areas.field("FILEAREA").text(DataField::kBoth));
     }
   }
   areas.close();
 }
 
 void indexAllAreas(const HostPaths& host) {
+  if (!setupPathReady(host))
+    return;
   FramedTextWindow window(25, 7, 53, 10);
   window.setColours(15, 4);
   window.show();
@@ -52,11 +75,15 @@ void indexAllAreas(const HostPaths& host) {
   window.newLine();
   window.write(" This will index your entire");
   if (askYesNo(window, " system.  Continue (Y/N)? ")) {
+    // One indexing screen for the whole system: the summary counts every area.
+    IndexingScreen progress;
+    bool aborted = false;
     FileFinder finder;
-    for (bool done = finder.findFirst(host.areaTablePattern()); !done; done = finder.findNext()) {
-      if (indexAreaKeepingScreen(host, finder.name()))
-        break;
+    for (bool done = finder.findFirst(host.areaTablePattern()); !done && !aborted;
+         done = finder.findNext()) {
+      aborted = indexArea(host, finder.name());
     }
+    progress.finish(aborted);
   }
   window.hide();
 }

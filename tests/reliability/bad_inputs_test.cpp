@@ -51,7 +51,6 @@ const std::string& baseIndex() {
   return bytes;
 }
 
-
 // The first `keep` bytes of a table: a copy still in progress.
 std::string truncatedTable(const std::string& table, std::size_t keep) {
   return table.substr(0, std::min(keep, table.size()));

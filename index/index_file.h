@@ -47,9 +47,9 @@ class IndexFile {
   // cachePages bounds the file's page cache (4 KiB pages; tests make it small).
   IndexFile(const std::string& path, IndexMode mode,
             std::size_t cachePages = BinaryFile::kDefaultCachePages);
-  // Opens the index at path for searching, like IndexFile(path, Search), when a
-  // regular file exists under the path; nullptr when none does. The path is
-  // resolved once, for the existence test and the opening alike.
+  // Opens the index at path for searching, like IndexFile(path, Search);
+  // nullptr when no index is there (nothing, or no regular file, under the
+  // path). Any other failure to open it raises FileError "[READERR] Read error".
   static std::unique_ptr<IndexFile> openForSearch(const std::string& path);
   // Closes if still open, swallowing errors.
   ~IndexFile();

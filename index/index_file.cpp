@@ -126,6 +126,12 @@ void IndexFile::addOccurrence(std::string_view word, std::int32_t record) {
 
 void IndexFile::readOccurrences(std::string_view word, std::vector<std::int32_t>& records) {
   KST_CHECK(file_ != nullptr);
+  writeHeads();
+  readChain(chainHead(word), records);
+}
+
+void IndexFile::readChain(std::int32_t head, std::vector<std::int32_t>& records) {
+  KST_CHECK(file_ != nullptr);
   records.clear();
   writeHeads();
   // However the walk ends, the set forgets what it collected.
@@ -134,7 +140,6 @@ void IndexFile::readOccurrences(std::string_view word, std::vector<std::int32_t>
     const std::vector<std::int32_t>& records;
     ~Forget() { seen.reset(records); }
   } forget{seen_, records};
-  const std::int32_t head = chainHead(word);
   std::int32_t offset = head;
   // A chain that comes back to a node it passed loops. The walk keeps one
   // node it passed and compares every later one with it; the kept node moves

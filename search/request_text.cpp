@@ -73,3 +73,14 @@ RequestText::Line RequestText::nextLine() {
   pos_ = endedByFile ? end : end + 1;
   return {line, endedByFile};
 }
+
+std::string_view RequestText::upperCased(Line line) {
+  if (line.text.empty())
+    return line.text;
+  char* begin = text_.data() + (line.text.data() - text_.data());
+  for (char* c = begin; c != begin + line.text.size(); ++c) {
+    if (*c >= 'a' && *c <= 'z')
+      *c = static_cast<char>(*c - 'a' + 'A');
+  }
+  return line.text;
+}

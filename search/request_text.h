@@ -32,6 +32,8 @@ class RequestText {
     bool endedByFile;
   };
   Line nextLine();
+  // The line, its letters a to z upper-cased in place.
+  std::string_view upperCased(Line line);
 
   // True when nothing at all is left.
   bool atEnd() const { return pos_ >= text_.size(); }

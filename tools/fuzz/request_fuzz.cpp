@@ -65,8 +65,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   } catch (const SystemError&) {
     return 0;
   }
-  request.evaluate();
-  std::string response = responseText(request.directories());
+  ResponseText out;
+  request.evaluate(out);
+  const std::string& response = out.text();
   if (!response.empty() && response.substr(response.size() - 2) != "\r\n")
     fuzz::fail("the response does not end with a line end");
   return 0;

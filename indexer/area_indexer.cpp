@@ -2,9 +2,10 @@
 
 #include "indexer/host_paths.h"
 #include "indexer/listing_indexer.h"
+#include "kstbase/console_log.h"
+#include "kstbase/database.h"
 #include "kstbase/engine_context.h"
 #include "kstbase/system_error.h"
-#include "kstio/console_log.h"
 #include "kstio/screen.h"
 
 namespace {
@@ -16,7 +17,7 @@ void announceListing(const std::string& dirFile) {
 
 }  // namespace
 
-bool indexArea(const std::string& areaName) {
+bool indexArea(const HostPaths& host, const std::string& areaName) {
   Screen& s = screen();
   s.setForeground(colour::kWhite);
   s.setBackground(colour::kBlack);
@@ -24,13 +25,13 @@ bool indexArea(const std::string& areaName) {
   consoleLog() << "Indexing Area: " << areaName << ConsoleLog::endl;
   consoleLog().flush();
 
-  Database area(areaTablePath(areaName), engineContext());
+  Database area(host.areaTablePath(areaName), engineContext());
   area.open();
   bool aborted = false;
   while (!area.eof() && !aborted) {
     std::string dirFile = area.field("DIRFILE").text(DataField::kBoth);
     announceListing(dirFile);
-    aborted = ListingIndexer(dirFile).indexListing();
+    aborted = ListingIndexer(host, dirFile).indexListing();
     if (!aborted)
       area.skip();
   }
@@ -38,8 +39,8 @@ bool indexArea(const std::string& areaName) {
   return aborted;
 }
 
-void indexSingleListing(const std::string& areaName, long listingNumber) {
-  Database area(areaTablePath(areaName), engineContext());
+void indexSingleListing(const HostPaths& host, const std::string& areaName, long listingNumber) {
+  Database area(host.areaTablePath(areaName), engineContext());
   area.open();
   if (listingNumber < 1 || listingNumber > area.recordCount()) {
     std::string fileName = area.fileName();
@@ -51,5 +52,5 @@ void indexSingleListing(const std::string& areaName, long listingNumber) {
   area.close();
   consoleLog() << ConsoleLog::endl;
   announceListing(dirFile);
-  ListingIndexer(dirFile).indexListing();
+  ListingIndexer(host, dirFile).indexListing();
 }

@@ -1,8 +1,8 @@
 #include "indexer/build_lock.h"
 
+#include "kstbase/console_log.h"
 #include "kstbase/dos_path.h"
 #include "kstbase/system_error.h"
-#include "kstio/console_log.h"
 
 BuildLock::BuildLock(const std::string& buildingPath, std::chrono::milliseconds patience) {
   auto announce = [&] {

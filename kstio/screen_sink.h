@@ -12,7 +12,7 @@
 
 #include <chrono>
 
-#include "kstio/console_log.h"
+#include "kstbase/console_log.h"
 #include "kstio/screen.h"
 
 class ScreenSink : public ConsoleSink {

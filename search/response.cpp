@@ -10,6 +10,7 @@
 
 #include "kstbase/dos_path.h"
 #include "kstbase/system_error.h"
+#include "search/retired_file.h"
 
 namespace {
 
@@ -134,8 +135,12 @@ void ResponseFile::commit() {
     const int second = ::dup(temporary_.fd());
     if (second < 0 || ::close(second) != 0) {
       failure = temporaryName + " cannot be written.";
-    } else if (::rename(temporary_.path().c_str(), responsePath_.c_str()) != 0) {
-      failure = baseName_ + ".RES cannot be replaced.";
+    } else {
+      RetiredFile older(responsePath_);  // freed after the program has ended
+      if (::rename(temporary_.path().c_str(), responsePath_.c_str()) != 0)
+        failure = baseName_ + ".RES cannot be replaced.";
+      else
+        older.release();
     }
   }
   if (!failure.empty()) {

@@ -16,7 +16,8 @@
 // through a link, and locked, so that two runs answering the same request
 // name take turns and each writes its own), then put in place by rename(),
 // which replaces an older <base>.RES atomically: the host never sees a
-// half-written response. When the response cannot be written or put in
+// half-written response. The older response is freed after the program has
+// ended, not before (retired_file.h). When the response cannot be written or put in
 // place, the temporary file is removed, and so is an older response that was
 // there when the run began (an answer to an earlier request must not pass for
 // this one; a response another run put there meanwhile stays), and a

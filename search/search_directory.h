@@ -13,6 +13,8 @@
 
 #include <string_view>
 
+#include "index/index_path.h"
+
 struct SearchDirectory {
   // From one directory line (see above); views into the line.
   explicit SearchDirectory(std::string_view line);
@@ -22,5 +24,4 @@ struct SearchDirectory {
 
   // True when the name can be a listing's name (see above).
   bool hasPlainName() const { return isPlainListingName(name); }
-  static bool isPlainListingName(std::string_view name);
 };

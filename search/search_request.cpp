@@ -3,11 +3,12 @@
 #include <unordered_map>
 
 #include "index/index_file.h"
+#include "index/index_path.h"
+#include "kstbase/console_log.h"
 #include "index/storage_error.h"
 #include "kstbase/dos_path.h"
 #include "kstbase/system_error.h"
 #include "kstbase/text.h"
-#include "kstio/console_log.h"
 #include "search/listing_search.h"
 #include "search/response.h"
 

@@ -6,8 +6,6 @@
 #include <cstdio>
 #include <string_view>
 
-#include "indexer/host_paths.h"
-
 Application::Application(EngineContext& context) : controlTable_("CTL\\_GSET.DBF", context) {
   char buffer[PATH_MAX];
   if (::getcwd(buffer, sizeof buffer) != nullptr)
@@ -28,14 +26,6 @@ std::string programTitle(float revision) {
   char number[32];
   std::snprintf(number, sizeof number, "%.3f", static_cast<double>(revision));
   return std::string("ZAR Search v") + number;
-}
-
-// The setup path lives with the host paths that are built from it.
-const std::string& Application::setupPath() const {
-  return hostSetupPath();
-}
-void Application::setSetupPath(std::string path) {
-  setHostSetupPath(std::move(path));
 }
 
 void enterProgramDirectory(const char* programPath) {

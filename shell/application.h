@@ -7,7 +7,8 @@
 
 #include <string>
 
-#include "kstbase/datfield.h"
+#include "indexer/host_paths.h"
+#include "kstbase/database.h"
 
 class Application {
  public:
@@ -20,12 +21,15 @@ class Application {
   float revision() const { return 1.0f; }
   std::string title() const;
 
-  const std::string& setupPath() const;
-  void setSetupPath(std::string path);
+  const std::string& setupPath() const { return hostPaths_.setupPath(); }
+  void setSetupPath(std::string path) { hostPaths_ = HostPaths(std::move(path)); }
+  // The host's tables, below the setup path.
+  const HostPaths& hostPaths() const { return hostPaths_; }
 
  private:
   Database controlTable_;
   std::string startDirectory_;
+  HostPaths hostPaths_;
 };
 
 // "ZAR Search v" + the revision with three decimals: the title line of the

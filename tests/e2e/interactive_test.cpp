@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include "kstbase/datfield.h"
+#include "kstbase/database.h"
 #include "tests/e2e/run_program.h"
 #include "tests/support/dbf_builder.h"
 #include "tests/support/temp_dir.h"

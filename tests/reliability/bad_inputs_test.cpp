@@ -20,7 +20,7 @@
 #include "index/coding.h"
 #include "index/index_check.h"
 #include "index/index_file.h"
-#include "kstio/console_log.h"
+#include "kstbase/console_log.h"
 #include "tests/reliability/program_folder.h"
 #include "tests/support/dbf_builder.h"
 

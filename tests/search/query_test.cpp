@@ -75,29 +75,6 @@ TEST(QuerySetTest, KeepsEachWordOnceAndDropsGroupsThatRepeatAnEarlierOne) {
   EXPECT_EQ(query.wordCount(), 4u);  // ZIP, MODEM, FAST, ISDN (ZAP is no term)
 }
 
-TEST(SearchDirectoryTest, AcceptsOnlyPlainListingNames) {
-  const TestCase<std::string, bool> cases[] = {
-      {"QL000123", true},
-      {"QLLONGERNAME9", true},
-      {"QL00012", false},
-      {"QL0\\..\\X1", false},
-      {"QL/../../X", false},
-      {"QL:00001A", false},
-      {"QL000123\tGames", false},
-      {std::string("QL00\0"
-                   "0123",
-                   9),
-       false},
-      {"QL00\x7F"
-       "0123",
-       false},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(testing::PrintToString(c.input));
-    EXPECT_EQ(SearchDirectory::isPlainListingName(c.input), c.result);
-  }
-}
-
 using Hits = std::vector<std::pair<std::int32_t, std::string>>;
 
 // The plain evaluation: each group in turn, each term's chain read for it,

@@ -83,9 +83,9 @@ std::string repeatedLines(const std::uint8_t* data, std::size_t size) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
 #ifdef ZAR_REPEAT_LINES
-  const std::string request = repeatedLines(data, size);
-  fuzz::writeFile("REQ.ZQS", reinterpret_cast<const std::uint8_t*>(request.data()),
-                  request.size());
+  const std::string bytes = repeatedLines(data, size);
+  fuzz::writeFile("REQ.ZQS", reinterpret_cast<const std::uint8_t*>(bytes.data()),
+                  bytes.size());
 #else
   fuzz::writeFile("REQ.ZQS", data, size);
 #endif

@@ -64,7 +64,6 @@ class ConsoleLog {
   // Redirects the stream (not owned; nullptr returns to standard output).
   // unitBuffered: flush after every insertion.
   void setSink(ConsoleSink* sink, bool unitBuffered);
-  bool unitBuffered() const { return unitBuffered_; }
 
  private:
   static constexpr std::size_t kBufferLimit = 1 << 16;

@@ -12,5 +12,7 @@
 // directory order, until one is aborted with Escape.
 #pragma once
 
-void pickAndIndexArea();
-void indexAllAreas();
+class HostPaths;
+
+void pickAndIndexArea(const HostPaths& host);
+void indexAllAreas(const HostPaths& host);

@@ -1,11 +1,12 @@
-#include "indexer/area_actions.h"
+#include "shell/area_actions.h"
 
 #include <memory>
 
 #include "indexer/area_indexer.h"
 #include "indexer/host_paths.h"
+#include "kstbase/database.h"
 #include "kstbase/engine_context.h"
-#include "kstio/file_finder.h"
+#include "kstbase/file_finder.h"
 #include "kstio/picklist.h"
 #include "kstio/screen.h"
 #include "kstio/text_window.h"
@@ -14,18 +15,18 @@ namespace {
 
 // Indexes one area with the whole screen saved around the run; true when it
 // was aborted.
-bool indexAreaKeepingScreen(const std::string& area) {
+bool indexAreaKeepingScreen(const HostPaths& host, const std::string& area) {
   ScreenImage image;
   screen().saveScreen(image);
-  bool aborted = indexArea(area);
+  bool aborted = indexArea(host, area);
   screen().restoreScreen(image);
   return aborted;
 }
 
 }  // namespace
 
-void pickAndIndexArea() {
-  Database areas(areaListPath(), engineContext());
+void pickAndIndexArea(const HostPaths& host) {
+  Database areas(host.areaListPath(), engineContext());
   areas.open();
   DataField& name = areas.field("FILEAREA");
   std::int32_t count = areas.recordCount();
@@ -37,13 +38,13 @@ void pickAndIndexArea() {
       if (chosen == 0)
         break;
       areas.go(chosen);
-      indexAreaKeepingScreen(areas.field("FILEAREA").text(DataField::kBoth));
+      indexAreaKeepingScreen(host, areas.field("FILEAREA").text(DataField::kBoth));
     }
   }
   areas.close();
 }
 
-void indexAllAreas() {
+void indexAllAreas(const HostPaths& host) {
   FramedTextWindow window(25, 7, 53, 10);
   window.setColours(15, 4);
   window.show();
@@ -52,8 +53,8 @@ void indexAllAreas() {
   window.write(" This will index your entire");
   if (askYesNo(window, " system.  Continue (Y/N)? ")) {
     FileFinder finder;
-    for (bool done = finder.findFirst(areaTablePattern()); !done; done = finder.findNext()) {
-      if (indexAreaKeepingScreen(finder.name()))
+    for (bool done = finder.findFirst(host.areaTablePattern()); !done; done = finder.findNext()) {
+      if (indexAreaKeepingScreen(host, finder.name()))
         break;
     }
   }

@@ -1,6 +1,6 @@
 #define NCURSES_NOMACROS
 #define NCURSES_WIDECHAR 1
-#include "kstio/terminal_keyboard.h"
+#include "kstio/curses_keyboard.h"
 
 #include <ncursesw/curses.h>
 

@@ -1,4 +1,5 @@
-// terminal_keyboard: the keyboard of the interactive mode, read through ncursesw.
+// curses_keyboard: the keyboard of the interactive mode, read through ncursesw.
+// The class is TerminalKeyboard, the partner of TerminalScreen.
 //
 // ncurses (keypad mode, 25 ms escape delay) recognises the terminal's key
 // sequences; this class turns them into the codes of keys.h:

@@ -4,9 +4,9 @@
 // Record numbers are table record numbers: small and dense. Those below
 // kBitmapLimit are kept as bits (at most 2 MiB, grown as larger numbers
 // appear); any other number (only a damaged or foreign file has them) goes
-// to a hash set, so that a chain of such numbers is walked in linear time. After a walk, reset() clears exactly the bits the walk
-// set, given the list of records it collected, so the cost of a walk stays
-// proportional to its chain.
+// to a hash set, so that a chain of such numbers is walked in linear time. After a walk, reset()
+// clears exactly the bits the walk set, given the list of records it collected, so the cost of a
+// walk stays proportional to its chain.
 #pragma once
 
 #include <algorithm>

@@ -23,7 +23,6 @@ inline std::string withVisibleNuls(std::string_view message) {
 
 class SystemError : public std::runtime_error {
  public:
-  explicit SystemError(std::string_view message)
-      : std::runtime_error(withVisibleNuls(message)) {}
+  explicit SystemError(std::string_view message) : std::runtime_error(withVisibleNuls(message)) {}
   explicit SystemError(const char* message) : SystemError(std::string_view(message)) {}
 };

@@ -119,11 +119,10 @@ void ListingSearch::collect(const QuerySet& query, const QuerySet::Group& group,
   for (std::int32_t record : list) {
     if (hitRecords_.contains(record))
       continue;  // hit by an earlier group: it keeps that group's word
-    const bool matches =
-        std::all_of(others_.begin(), others_.end(),
-                    [&](const RecordSet* set) { return set->contains(record); }) &&
-        std::none_of(excludedSets_.begin(), excludedSets_.end(),
-                     [&](const RecordSet* set) { return set->contains(record); });
+    const bool matches = std::all_of(others_.begin(), others_.end(),
+                                     [&](const RecordSet* set) { return set->contains(record); }) &&
+                         std::none_of(excludedSets_.begin(), excludedSets_.end(),
+                                      [&](const RecordSet* set) { return set->contains(record); });
     if (!matches) {
       kept.push_back(record);
     } else {

@@ -47,9 +47,9 @@ class ListingSearch {
   struct Chain {
     std::int32_t head = -1;
     bool read = false;
-    std::vector<std::int32_t> records;    // distinct, chain order reversed (nearly ascending)
+    std::vector<std::int32_t> records;  // distinct, chain order reversed (nearly ascending)
     std::optional<std::vector<std::int32_t>> remaining;  // once walked: records not yet hit
-    std::optional<RecordSet> members;     // all records of the chain, once asked
+    std::optional<RecordSet> members;                    // all records of the chain, once asked
   };
 
   std::int32_t chainOf(const QuerySet& query, WordId word, IndexFile& index);
@@ -62,7 +62,7 @@ class ListingSearch {
   std::vector<WordId> wordsAsked_;       // the words whose entry is set
   std::vector<Chain> chains_;
   std::unordered_map<std::int32_t, std::int32_t> chainByHead_;
-  std::vector<std::int32_t> required_;      // scratch: chains of one group
+  std::vector<std::int32_t> required_;  // scratch: chains of one group
   std::vector<std::int32_t> excluded_;
   std::vector<const RecordSet*> others_;
   std::vector<const RecordSet*> excludedSets_;

@@ -38,8 +38,8 @@ class QuerySet {
   void addGroup(std::string_view line);
 
   struct Group {
-    std::uint32_t begin = 0;         // terms_[begin, requiredEnd): required, line order
-    std::uint32_t requiredEnd = 0;   // terms_[requiredEnd, end): excluded, line order
+    std::uint32_t begin = 0;        // terms_[begin, requiredEnd): required, line order
+    std::uint32_t requiredEnd = 0;  // terms_[requiredEnd, end): excluded, line order
     std::uint32_t end = 0;
   };
   const std::vector<Group>& groups() const { return groups_; }

@@ -99,7 +99,8 @@ void ResponseFile::appendEarlier(std::uint64_t from, std::uint64_t length) {
     return;
   std::string piece(std::min<std::uint64_t>(length, kBufferSize), '\0');
   while (length > 0 && !failed_) {
-    const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(length, piece.size()));
+    const std::size_t want =
+        static_cast<std::size_t>(std::min<std::uint64_t>(length, piece.size()));
     const ssize_t got = ::pread(temporary_.fd(), piece.data(), want, static_cast<off_t>(from));
     if (got < 0 && errno == EINTR)
       continue;

@@ -4,8 +4,8 @@
 
 #include "index/index_file.h"
 #include "index/index_path.h"
-#include "kstbase/console_log.h"
 #include "index/storage_error.h"
+#include "kstbase/console_log.h"
 #include "kstbase/dos_path.h"
 #include "kstbase/system_error.h"
 #include "kstbase/text.h"

@@ -387,9 +387,9 @@ TEST_F(IndexFileTest, OpenForSearchSkipsWhatIsNoIndexFile) {
   const TestCase<std::string, bool> cases[] = {
       {"INDEXES\\7\\LOWER.NDX", true},  // resolved without regard to case
       {"indexes/7/lower.ndx", true},    // found as written
-      {"INDEXES\\7\\MISSING.NDX", false},  {"INDEXES\\8\\LOWER.NDX", false},  // no such folder
-      {"INDEXES\\7\\DIR.NDX", false},       // a folder is no index
-      {"INDEXES\\7\\FIFO.NDX", false},      // neither is a FIFO, and opening it does not wait
+      {"INDEXES\\7\\MISSING.NDX", false}, {"INDEXES\\8\\LOWER.NDX", false},  // no such folder
+      {"INDEXES\\7\\DIR.NDX", false},                                        // a folder is no index
+      {"INDEXES\\7\\FIFO.NDX", false},  // neither is a FIFO, and opening it does not wait
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.input);

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/reliability/fault_injection.h"
 #include "tests/reliability/program_folder.h"
 
 namespace {
@@ -28,8 +29,8 @@ class SurroundingsTest : public ::testing::Test {
   // The program run through a shell line ("$P" is the program).
   ProgramRun shell(const std::string& line) {
     const std::string stem = folder_.path("shell");
-    pid_t pid = startProgram("/bin/sh", {"-c", line, folder_.path("zarsearch")},
-                             folder_.root(), stem);
+    pid_t pid =
+        startProgram("/bin/sh", {"-c", line, folder_.path("zarsearch")}, folder_.root(), stem);
     return waitProgram(pid, stem);
   }
 
@@ -54,8 +55,8 @@ TEST_F(SurroundingsTest, ClosedStandardDescriptorsNeverReachAFile) {
 // A read error is never taken for the end of the file (strace makes the
 // request's first or second read fail; it works on any executable).
 TEST_F(SurroundingsTest, ARequestThatCannotBeReadIsAnError) {
-  if (::access("/usr/bin/strace", X_OK) != 0)
-    GTEST_SKIP() << "strace is not installed";
+  if (!faultInjectionUsable())
+    GTEST_SKIP() << "no strace to inject faults with (not used in the sanitizer build)";
   // Long enough for a second read.
   std::string request = "modem\r\n<SEARCH>\r\n";
   while (request.size() < 100000)
@@ -64,10 +65,9 @@ TEST_F(SurroundingsTest, ARequestThatCannotBeReadIsAnError) {
   folder_.write("REQ.RES", "older");
   for (const char* when : {"1", "2"}) {
     SCOPED_TRACE(when);
-    ProgramRun run = shell(std::string("exec strace -f -qq -o /dev/null -P ") +
-                           folder_.path("REQ.ZQS") +
-                           " -e trace=read -e inject=read:error=EIO:when=" + when +
-                           " \"$0\" /S:REQ");
+    ProgramRun run =
+        shell(std::string("exec strace -f -qq -o /dev/null -P ") + folder_.path("REQ.ZQS") +
+              " -e trace=read -e inject=read:error=EIO:when=" + when + " \"$0\" /S:REQ");
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.err, "REQ.ZQS cannot be read.\n");
     EXPECT_EQ(folder_.read("REQ.RES"), "older");

@@ -105,8 +105,9 @@ Hits plainEvaluation(const std::vector<std::string>& lines, IndexFile& index) {
       return std::find(list.begin(), list.end(), r) != list.end();
     };
     for (std::int32_t r : req[0]) {
-      bool match = std::all_of(req.begin() + 1, req.end(), [&](auto& l) { return contains(l, r); }) &&
-                   std::none_of(exc.begin(), exc.end(), [&](auto& l) { return contains(l, r); });
+      bool match =
+          std::all_of(req.begin() + 1, req.end(), [&](auto& l) { return contains(l, r); }) &&
+          std::none_of(exc.begin(), exc.end(), [&](auto& l) { return contains(l, r); });
       if (match)
         hits.try_emplace(r, required[0]);
     }
@@ -123,7 +124,9 @@ TEST_F(ListingSearchTest, AgreesWithAPlainEvaluationOnRandomIndexesAndRequests) 
   const std::vector<std::string> vocabulary = {
       "A", "B", "C", "D", "E", "NOT", "AND", "LONGWORD16CHARSX1", "LONGWORD16CHARSX2", "MISSING"};
   std::mt19937 random(4242);
-  auto pick = [&](std::size_t n) { return std::uniform_int_distribution<std::size_t>(0, n - 1)(random); };
+  auto pick = [&](std::size_t n) {
+    return std::uniform_int_distribution<std::size_t>(0, n - 1)(random);
+  };
   ListingSearch search;
   for (int round = 0; round < 150; ++round) {
     SCOPED_TRACE(round);

@@ -27,9 +27,11 @@ TEST(ResponseTextTest, WritesBlocksAndRepeatsEarlierLines) {
             "\r\nQL000123.DBF Communications and BBS\r\n"
             "12 MODEM\r\n99 MODEM\r\n100 ZIP\r\n"
             "\r\nQL000125.DBF \r\n"
-            "-2147483648 " + longWord + "\r\n2147483647 ZIP\r\n"
-            "\r\nQL000123.DBF again\r\n"
-            "12 MODEM\r\n99 MODEM\r\n100 ZIP\r\n");
+            "-2147483648 " +
+                longWord +
+                "\r\n2147483647 ZIP\r\n"
+                "\r\nQL000123.DBF again\r\n"
+                "12 MODEM\r\n99 MODEM\r\n100 ZIP\r\n");
 }
 
 class ResponseFileTest : public SearchFixture {

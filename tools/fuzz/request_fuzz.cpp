@@ -12,8 +12,8 @@
 // the indexes are sound, and so is anything else.
 #include <algorithm>
 #include <cstdint>
-#include <string_view>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -84,8 +84,7 @@ std::string repeatedLines(const std::uint8_t* data, std::size_t size) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
 #ifdef ZAR_REPEAT_LINES
   const std::string bytes = repeatedLines(data, size);
-  fuzz::writeFile("REQ.ZQS", reinterpret_cast<const std::uint8_t*>(bytes.data()),
-                  bytes.size());
+  fuzz::writeFile("REQ.ZQS", reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
 #else
   fuzz::writeFile("REQ.ZQS", data, size);
 #endif

@@ -74,9 +74,9 @@ SAOffset hookRead(void* buffer, SAOffset size, SAOffset count, SAFile handle) {
     off_t at = file->position;
     if (at < file->windowStart ||
         at >= file->windowStart + static_cast<off_t>(file->windowLength)) {
-      ssize_t got = ::pread(file->fd, file->window.get(), kWindow, at);
+      const long got = preadSome(file->fd, file->window.get(), kWindow, at);
       if (got <= 0)
-        break;
+        break;  // a short count: the table layer reports the record unreadable
       file->windowStart = at;
       file->windowLength = static_cast<std::size_t>(got);
     }

@@ -37,6 +37,14 @@ std::size_t pwriteFully(int fd, const void* data, std::size_t count, std::int64_
   });
 }
 
+long preadSome(int fd, void* buffer, std::size_t count, std::int64_t offset) {
+  for (;;) {
+    const ssize_t got = ::pread(fd, buffer, count, static_cast<off_t>(offset));
+    if (got >= 0 || errno != EINTR)
+      return static_cast<long>(got);
+  }
+}
+
 bool preadFully(int fd, void* buffer, std::size_t count, std::int64_t offset) {
   auto* bytes = static_cast<char*>(buffer);
   return repeat(count, [&](std::size_t done) {
@@ -44,14 +52,14 @@ bool preadFully(int fd, void* buffer, std::size_t count, std::int64_t offset) {
          }) == count;
 }
 
-void readToEnd(int fd, std::string& bytes) {
+bool readToEnd(int fd, std::string& bytes) {
   char buffer[1 << 16];
   for (;;) {
     const ssize_t got = ::read(fd, buffer, sizeof buffer);
     if (got < 0 && errno == EINTR)
       continue;
     if (got <= 0)
-      return;
+      return got == 0;
     bytes.append(buffer, static_cast<std::size_t>(got));
   }
 }

@@ -45,13 +45,14 @@ bool namesFile(const std::string& path, int fd) {
 
 // flock() with a bounded wait; false when another run kept the lock.
 bool lockWithin(int fd, const std::string& dosPath, std::chrono::steady_clock::time_point deadline,
-                bool& announced) {
+                const std::function<bool()>& cancel, bool& announced) {
   for (;;) {
     if (::flock(fd, LOCK_EX | LOCK_NB) == 0)
       return true;
     if (errno == EINTR)
       continue;
-    if (errno != EWOULDBLOCK || std::chrono::steady_clock::now() >= deadline)
+    if (errno != EWOULDBLOCK || std::chrono::steady_clock::now() >= deadline ||
+        (cancel && cancel()))
       return false;
     if (!announced) {
       consoleLog() << "Waiting for another run to finish " << dosPath << "." << ConsoleLog::endl;
@@ -64,13 +65,14 @@ bool lockWithin(int fd, const std::string& dosPath, std::chrono::steady_clock::t
 
 }  // namespace
 
-BuildLock::BuildLock(const std::string& buildingPath, std::chrono::milliseconds patience) {
+BuildLock::BuildLock(const std::string& buildingPath, std::chrono::milliseconds patience,
+                     const std::function<bool()>& cancel) {
   const auto deadline = std::chrono::steady_clock::now() + patience;
   bool announced = false;
   for (;;) {
     const std::string path = resolveDosPath(buildingPath);
     int fd = openForUpdate(path, buildingPath);
-    if (!lockWithin(fd, buildingPath, deadline, announced)) {
+    if (!lockWithin(fd, buildingPath, deadline, cancel, announced)) {
       ::close(fd);
       throw SystemError(buildingPath + " is being built by another run.");
     }

@@ -10,7 +10,8 @@
 //   1. open the ".$$$" path for update, creating it when missing, never
 //      truncating it (the run that holds the lock may be writing it);
 //   2. flock(); while another run holds it, write "Waiting for another run
-//      to finish <path>." once and wait, up to `patience`, then give up with
+//      to finish <path>." once and wait, up to `patience` (or until `cancel`
+//      is set: the indexer no longer needs the listing), then give up with
 //      SystemError "<path> is being built by another run.";
 //   3. make sure the path still names the file now locked: the run waited
 //      for has renamed it to ".NDX" or removed it in the meantime; then start
@@ -23,6 +24,7 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 #include <string>
 
 class BuildLock {
@@ -32,7 +34,8 @@ class BuildLock {
   // Takes the lock on the ".$$$" file at `buildingPath` (a DOS path). A file
   // that cannot be created raises SystemError "<path> cannot be created.".
   explicit BuildLock(const std::string& buildingPath,
-                     std::chrono::milliseconds patience = kPatience);
+                     std::chrono::milliseconds patience = kPatience,
+                     const std::function<bool()>& cancel = {});
   ~BuildLock();
   BuildLock(const BuildLock&) = delete;
   BuildLock& operator=(const BuildLock&) = delete;

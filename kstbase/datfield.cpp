@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <mutex>
 #include <set>
 
 #include "kstbase/check.h"
@@ -17,6 +18,7 @@
 #include "kstbase/text.h"
 
 struct EngineContext::Impl {
+  std::mutex lock;  // tables are opened and closed on several threads
   std::set<Database::Handle*> open;
 };
 
@@ -87,6 +89,7 @@ EngineContext::~EngineContext() {
 }
 
 void EngineContext::closeAll() {
+  std::lock_guard hold(impl_->lock);
   for (Database::Handle* handle : impl_->open) {
     DBFClose(handle->dbf);
     delete handle;
@@ -124,6 +127,7 @@ void Database::open() {
     if (dbf == nullptr)
       throw SystemError(fileName_ + " cannot be opened.");
     handle_ = new Handle{dbf, false};
+    std::lock_guard hold(context_.impl_->lock);
     context_.impl_->open.insert(handle_);
   }
   first();
@@ -135,7 +139,10 @@ void Database::close() {
   Handle* handle = handle_;
   handle_ = nullptr;
   current_.fieldIndex_ = -1;
-  context_.impl_->open.erase(handle);
+  {
+    std::lock_guard hold(context_.impl_->lock);
+    context_.impl_->open.erase(handle);
+  }
   long failuresBefore = engine::ioFailures();
   if (handle->changed) {
     std::time_t now = std::time(nullptr);
@@ -178,7 +185,10 @@ void Database::create() {
   if (handle_ != nullptr)
     close();
   handle_ = new Handle{dbf, true};
-  context_.impl_->open.insert(handle_);
+  {
+    std::lock_guard hold(context_.impl_->lock);
+    context_.impl_->open.insert(handle_);
+  }
   first();
 }
 

@@ -3,8 +3,9 @@
 // The interactive mode points consoleLog() here while it indexes, so progress
 // scrolls inside the screen instead of corrupting the terminal. A line feed
 // becomes carriage return + line feed (the teletype only moves down on LF).
-// The screen is shown at most about 30 times a second while text streams in;
-// the keyboard shows it before every wait, and finish() shows what is left.
+// The stream hands text on at most about 30 times a second (paced) and at each
+// "Indexing ..." line; the screen is shown at most as often, the keyboard shows
+// it before every wait, and finish() shows what is left.
 //
 // Use: ScreenSink sink; consoleLog().setSink(&sink, true); ... index ...;
 // consoleLog().setSink(nullptr, false); sink.finish();

@@ -77,6 +77,53 @@ TEST(CrashTest, AnIndexingRunKilledAnywhereLeavesTheOldIndexOrTheNewOne) {
   }
 }
 
+TEST(CrashTest, AnAreaKilledAnywhereWhileWorkersBuildItLeavesEachListingOldOrNew) {
+  if (!shimUsable())
+    GTEST_SKIP() << "the fault shim cannot be preloaded in the sanitizer build";
+  const std::vector<std::string> names = {"QL000001", "QL000002", "QL000003"};
+  const Environment workers = {{"ZARSEARCH_WORKERS", "3"}};
+  ProgramFolder folder;
+  folder.area("MAIN", names);
+  std::vector<std::string> oldIndexes, newIndexes;
+  for (std::size_t i = 0; i < names.size(); ++i)
+    folder.listing(names[i], generatedListing(400 + 900 * static_cast<int>(i), 3 + i));
+  ASSERT_EQ(folder.run({"/A:MAIN"}, workers).status, 0);
+  for (const std::string& name : names)
+    oldIndexes.push_back(folder.read(ProgramFolder::ndx(name)));
+  for (std::size_t i = 0; i < names.size(); ++i)
+    folder.listing(names[i], generatedListing(1500 - 500 * static_cast<int>(i), 7 + i));
+  const std::string match = folder.path("INDEXES/");
+  Environment counting = withShim({{"ZAR_FAULT_MATCH", match}});
+  counting["ZAR_FAULT_COUNT_TO"] = folder.path("changes.txt");
+  counting.insert(workers.begin(), workers.end());
+  ASSERT_EQ(folder.run({"/A:MAIN"}, counting).status, 0);
+  const long long changes = std::stoll(folder.read("changes.txt"));
+  for (const std::string& name : names)
+    newIndexes.push_back(folder.read(ProgramFolder::ndx(name)));
+
+  for (long long k : killPoints(changes, 40)) {
+    SCOPED_TRACE("killed before change " + std::to_string(k) + " of " + std::to_string(changes));
+    for (std::size_t i = 0; i < names.size(); ++i)
+      folder.write(ProgramFolder::ndx(names[i]), oldIndexes[i]);
+    Environment killing = withShim({{"ZAR_FAULT_MATCH", match}});
+    killing["ZAR_FAULT_KILL_AT"] = std::to_string(k);
+    killing.insert(workers.begin(), workers.end());
+    ASSERT_EQ(folder.run({"/A:MAIN"}, killing).status, kKilled);
+    for (std::size_t i = 0; i < names.size(); ++i) {
+      const std::string left = folder.read(ProgramFolder::ndx(names[i]));
+      EXPECT_TRUE(left == oldIndexes[i] || left == newIndexes[i])
+          << names[i] << ": a damaged index of " << left.size() << " bytes";
+    }
+    ProgramRun next = folder.run({"/A:MAIN"}, workers);
+    ASSERT_EQ(next.status, 0) << next.err;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+      EXPECT_EQ(folder.read(ProgramFolder::ndx(names[i])), newIndexes[i]);
+      EXPECT_FALSE(folder.exists(ProgramFolder::building(names[i])));
+      EXPECT_FALSE(folder.exists("INDEXES/" + names[i].substr(7) + "/" + names[i] + ".OLD"));
+    }
+  }
+}
+
 TEST(CrashTest, ASearchKilledAnywhereLeavesTheOldResponseOrTheNewOne) {
   if (!shimUsable())
     GTEST_SKIP() << "the fault shim cannot be preloaded in the sanitizer build";

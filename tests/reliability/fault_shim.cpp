@@ -24,6 +24,7 @@
 #include <sys/uio.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstdarg>
@@ -58,8 +59,8 @@ Settings& settings() {
   return s;
 }
 
-long long g_changes = 0;
-long long g_written = 0;
+std::atomic<long long> g_changes = 0;  // the indexer changes files on several threads
+std::atomic<long long> g_written = 0;
 
 template <typename F>
 F next(const char* name) {
@@ -95,8 +96,7 @@ bool watchedDescriptor(int fd) {
 
 // Counts one change of a watched file; the chosen one is never made.
 void change() {
-  ++g_changes;
-  if (g_changes == settings().killAt)
+  if (++g_changes == settings().killAt)
     ::kill(::getpid(), SIGKILL);
 }
 
@@ -124,7 +124,7 @@ struct CountAtExit {
     if (settings().countTo == nullptr)
       return;
     if (std::FILE* f = std::fopen(settings().countTo, "w")) {
-      std::fprintf(f, "%lld\n", g_changes);
+      std::fprintf(f, "%lld\n", g_changes.load());
       std::fclose(f);
     }
   }

@@ -1,0 +1,105 @@
+#include "indexer/index_replacement.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+
+#include "index/index_file.h"
+#include "kstbase/dos_path.h"
+#include "kstbase/system_error.h"
+
+namespace {
+
+// "INDEXES\d\NAME.OLD": the finished index's path with the extension swapped.
+std::string oldIndexPath(std::string_view listingName) {
+  std::string path = indexPath(listingName);
+  return path.substr(0, path.size() - 4) + ".OLD";
+}
+
+std::string folderOf(const std::string& path) {
+  std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? "." : path.substr(0, slash + 1);
+}
+
+void syncFolder(const std::string& folder) {
+  int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd >= 0) {
+    ::fsync(fd);
+    ::close(fd);
+  }
+}
+
+// Step 1: a second name for the old index; false when there is none to keep
+// (no old index, or no hard links on this file system).
+bool keepOldIndex(const std::string& finished, const std::string& old) {
+  if (::link(finished.c_str(), old.c_str()) == 0)
+    return true;
+  if (errno != EEXIST || ::unlink(old.c_str()) != 0)
+    return false;
+  return ::link(finished.c_str(), old.c_str()) == 0;
+}
+
+}  // namespace
+
+IndexReplacer::IndexReplacer() : remover_([this] { removeOldIndexes(); }) {}
+
+IndexReplacer::~IndexReplacer() {
+  finish();
+  {
+    std::lock_guard hold(lock_);
+    closing_ = true;
+  }
+  changed_.notify_all();
+  remover_.join();
+}
+
+void IndexReplacer::replace(std::string_view listingName) {
+  const std::string building = buildingIndexPath(listingName);
+  const std::string finished = indexPath(listingName);
+  const std::string buildingFile = resolveDosPath(building);
+  const std::string finishedFile = resolveDosPath(finished);
+  const std::string oldFile = resolveDosPath(oldIndexPath(listingName));
+  const bool kept = keepOldIndex(finishedFile, oldFile);
+  if (std::rename(buildingFile.c_str(), finishedFile.c_str()) != 0) {
+    if (kept)
+      ::unlink(oldFile.c_str());
+    throw SystemError(building + " cannot be moved to " + finished + ".");
+  }
+  folders_.insert(folderOf(finishedFile));
+  if (kept) {
+    {
+      std::lock_guard hold(lock_);
+      pending_.push_back(oldFile);
+    }
+    changed_.notify_all();
+  }
+}
+
+void IndexReplacer::finish() {
+  for (const std::string& folder : folders_)
+    syncFolder(folder);
+  folders_.clear();
+  std::unique_lock hold(lock_);
+  changed_.wait(hold, [this] { return pending_.empty(); });
+}
+
+void IndexReplacer::removeOldIndexes() {
+  std::unique_lock hold(lock_);
+  for (;;) {
+    changed_.wait(hold, [this] { return closing_ || !pending_.empty(); });
+    if (pending_.empty())
+      return;
+    std::string path = pending_.front();
+    hold.unlock();
+    ::unlink(path.c_str());
+    hold.lock();
+    pending_.pop_front();
+    changed_.notify_all();
+  }
+}
+
+void removeLeftoverIndex(std::string_view listingName) {
+  ::unlink(resolveDosPath(oldIndexPath(listingName)).c_str());
+}

@@ -79,8 +79,10 @@ ListingIndexer::~ListingIndexer() = default;
 bool ListingIndexer::indexListing() {
   IndexReplacer replacer;
   Outcome outcome = build(keyboardInterruption);
-  if (outcome == Outcome::kBuilt)
+  if (outcome == Outcome::kBuilt) {
+    writeToDisk();
     replace(replacer);
+  }
   replacer.finish();
   return outcome == Outcome::kAborted;
 }
@@ -101,11 +103,15 @@ ListingIndexer::Outcome ListingIndexer::build(const std::function<Interruption()
     discard();
     return ended == Interruption::kEscape ? Outcome::kAborted : Outcome::kAbandoned;
   }
+  return Outcome::kBuilt;
+}
+
+void ListingIndexer::writeToDisk() {
   // Both files are in the same folder, so the rename that follows needs no
   // copying fallback: a half-copied file must never carry the final name.
-  if (!index.sync())
+  const std::string building = buildingIndexPath(listingName_);
+  if (!BinaryFile::sync(building))
     throw SystemError(building + " cannot be written to disk.");
-  return Outcome::kBuilt;
 }
 
 void ListingIndexer::replace(IndexReplacer& replacer) {

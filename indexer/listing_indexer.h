@@ -58,7 +58,7 @@ class ListingIndexer {
   // What the walk is asked between two records.
   enum class Interruption { kNone, kEscape, kAbandon };
   enum class Outcome {
-    kBuilt,      // the ".$$$" is complete and on the disk; replace() or discard() follows
+    kBuilt,      // the ".$$$" is complete; writeToDisk(), then replace() or discard() follow
     kAborted,    // Escape: "Aborted..." written, the ".$$$" removed
     kAbandoned,  // kAbandon: the ".$$$" removed, nothing written
   };
@@ -67,7 +67,10 @@ class ListingIndexer {
   // kept after kBuilt and after an error raised once it was taken.
   Outcome build(const std::function<Interruption()>& interruption,
                 const std::function<bool()>& cancelled = {});
-  // After kBuilt: the new index replaces the old one; then the lock ends.
+  // After kBuilt: the ".$$$" is written to the disk (fsync); SystemError
+  // "<.$$$ path> cannot be written to disk." when that fails.
+  void writeToDisk();
+  // After writeToDisk(): the new index replaces the old one; then the lock ends.
   void replace(IndexReplacer& replacer);
   // Removes the ".$$$" if the lock is held (the old index stays), and ends it.
   void discard();

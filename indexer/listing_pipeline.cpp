@@ -5,6 +5,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
+#include <deque>
 #include <limits>
 #include <memory>
 #include <mutex>
@@ -38,7 +39,7 @@ bool sameListing(const std::string& a, const std::string& b) {
                     [](char x, char y) { return foldedAscii(x) == foldedAscii(y); });
 }
 
-enum class State { kWaiting, kRunning, kBuilt, kAborted, kAbandoned, kFailed };
+enum class State { kWaiting, kRunning, kWriting, kBuilt, kAborted, kAbandoned, kFailed };
 
 struct Job {
   const AreaListing* listing = nullptr;
@@ -74,6 +75,7 @@ class Pipeline {
 
   void work();
   void build(std::size_t j);
+  void writeToDisk();
   void keepProgress(std::size_t j, std::string_view text);
   void keepFlush(std::size_t j);
   bool dropped(std::size_t j) const { return j >= stopAt_.load(std::memory_order_relaxed); }
@@ -85,14 +87,18 @@ class Pipeline {
   std::size_t window_;
   std::mutex lock_;
   std::condition_variable workersWake_;
+  std::condition_variable writersWake_;
   std::condition_variable turnWake_;  // the calling thread: the job in turn wrote or ended
   std::size_t head_ = 0;              // the job in turn: every earlier one is in place
   std::size_t next_ = 0;              // the next job a worker takes
   std::size_t keptBytes_ = 0;         // progress of the jobs after the head
   std::atomic<std::size_t> stopAt_;   // jobs from here on are dropped
   std::atomic<bool> escape_{false};
+  std::deque<std::size_t> toWrite_;  // built jobs waiting for their flush to the disk
+  bool closing_ = false;             // no more jobs for the writers
   IndexReplacer replacer_;
   std::vector<std::thread> workers_;
+  std::vector<std::thread> writers_;
 };
 
 Pipeline::Pipeline(const std::vector<AreaListing>& listings, int workers)
@@ -112,14 +118,23 @@ Pipeline::Pipeline(const std::vector<AreaListing>& listings, int workers)
     jobs_.push_back(std::move(job));
   }
   std::size_t threads = std::min<std::size_t>(static_cast<std::size_t>(workers), stopAt_);
-  for (std::size_t i = 0; i < threads; ++i)
+  for (std::size_t i = 0; i < threads; ++i) {
     workers_.emplace_back([this] { work(); });
+    writers_.emplace_back([this] { writeToDisk(); });
+  }
 }
 
 Pipeline::~Pipeline() {
   stopAfter(0);
   for (std::thread& worker : workers_)
     worker.join();
+  {
+    std::lock_guard hold(lock_);
+    closing_ = true;
+  }
+  writersWake_.notify_all();
+  for (std::thread& writer : writers_)
+    writer.join();
   // The jobs after the one that ended the run leave no ".$$$" behind.
   for (std::size_t j = head_ + 1; j < jobs_.size(); ++j) {
     if (jobs_[j].indexer != nullptr)
@@ -187,6 +202,43 @@ void Pipeline::build(std::size_t j) {
   job.indexer = std::move(indexer);
   job.error = error;
   job.state = state;
+  if (state == State::kBuilt) {  // a writer flushes it while this worker goes on
+    job.state = State::kWriting;
+    toWrite_.push_back(j);
+    writersWake_.notify_one();
+  }
+}
+
+// Writer threads: the flush of a finished index to the disk waits for the
+// device, so it is kept off the workers, and several flushes share the wait.
+void Pipeline::writeToDisk() {
+  std::unique_lock hold(lock_);
+  for (;;) {
+    writersWake_.wait(hold, [this] { return closing_ || !toWrite_.empty(); });
+    if (toWrite_.empty())
+      return;
+    std::size_t j = toWrite_.front();
+    toWrite_.pop_front();
+    Job& job = jobs_[j];
+    State state = State::kBuilt;
+    if (!dropped(j)) {
+      hold.unlock();
+      try {
+        job.indexer->writeToDisk();
+      } catch (...) {
+        job.error = std::current_exception();
+        state = State::kFailed;
+      }
+      hold.lock();
+    }
+    job.state = state;
+    if (state == State::kFailed) {
+      hold.unlock();
+      stopAfter(j + 1);
+      hold.lock();
+    }
+    turnWake_.notify_all();
+  }
 }
 
 // Runs on a worker: keeps text of job j's progress. A job not in turn waits
@@ -231,7 +283,8 @@ State Pipeline::showUntilEnded(std::size_t j) {
     if (keyboard().getKey(true) == key::kEscape)
       escape_ = true;
     hold.lock();
-    if (job.progress.empty() && state != State::kWaiting && state != State::kRunning)
+    if (job.progress.empty() && state != State::kWaiting && state != State::kRunning &&
+        state != State::kWriting)
       return state;
     turnWake_.wait_for(hold, kPollInterval);
   }

@@ -2,8 +2,9 @@
 // place one after the other.
 //
 // Worker threads (indexing_workers.h) take the listings in table order and
-// build each one's index under its ".$$$" (ListingIndexer::build): the words,
-// the file, its flush to the disk. The calling thread puts the finished
+// build each one's index under its ".$$$" (ListingIndexer::build); as many
+// writer threads flush the finished files to the disk, which waits for the
+// device, while the workers go on. The calling thread puts the finished
 // indexes in place strictly in table order, and is the only one that writes
 // to the console and reads the keyboard. What it shows and leaves is what one
 // listing after the other would: before listing k is put in place its

@@ -27,6 +27,8 @@ constexpr std::size_t kNone = std::numeric_limits<std::size_t>::max();
 constexpr std::size_t kWindowPerWorker = 8;
 // Progress kept for listings not yet in turn, all together.
 constexpr std::size_t kKeptProgressLimit = std::size_t{8} << 20;
+// Progress of the listing in turn not yet written (a slow terminal).
+constexpr std::size_t kTurnProgressLimit = std::size_t{1} << 20;
 // How often the keyboard is read and the console paced while a listing is in turn.
 constexpr std::chrono::milliseconds kPollInterval{20};
 
@@ -242,14 +244,17 @@ void Pipeline::writeToDisk() {
 }
 
 // Runs on a worker: keeps text of job j's progress. A job not in turn waits
-// while the progress kept passes the limit.
+// while the progress kept passes the limit, the job in turn while the console
+// has not taken its progress.
 void Pipeline::keepProgress(std::size_t j, std::string_view text) {
   std::unique_lock hold(lock_);
   if (dropped(j))
     return;
-  jobs_[j].progress.append(text);
+  std::string& progress = jobs_[j].progress;
+  progress.append(text);
   if (j == head_) {
     turnWake_.notify_all();
+    workersWake_.wait(hold, [&] { return progress.size() <= kTurnProgressLimit || dropped(j); });
     return;
   }
   keptBytes_ += text.size();
@@ -274,6 +279,7 @@ State Pipeline::showUntilEnded(std::size_t j) {
     bool flush = std::exchange(job.flushWanted, false);
     State state = job.state;
     hold.unlock();
+    workersWake_.notify_all();
     log << text;
     text.clear();
     if (flush)

@@ -1,6 +1,5 @@
 #include "indexer/index_replacement.h"
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -16,19 +15,6 @@ namespace {
 std::string oldIndexPath(std::string_view listingName) {
   std::string path = indexPath(listingName);
   return path.substr(0, path.size() - 4) + ".OLD";
-}
-
-std::string folderOf(const std::string& path) {
-  std::size_t slash = path.rfind('/');
-  return slash == std::string::npos ? "." : path.substr(0, slash + 1);
-}
-
-void syncFolder(const std::string& folder) {
-  int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd >= 0) {
-    ::fsync(fd);
-    ::close(fd);
-  }
 }
 
 // Step 1: a second name for the old index; false when there is none to keep
@@ -67,7 +53,6 @@ void IndexReplacer::replace(std::string_view listingName) {
       ::unlink(oldFile.c_str());
     throw SystemError(building + " cannot be moved to " + finished + ".");
   }
-  folders_.insert(folderOf(finishedFile));
   if (kept) {
     {
       std::lock_guard hold(lock_);
@@ -78,9 +63,6 @@ void IndexReplacer::replace(std::string_view listingName) {
 }
 
 void IndexReplacer::finish() {
-  for (const std::string& folder : folders_)
-    syncFolder(folder);
-  folders_.clear();
   std::unique_lock hold(lock_);
   changed_.wait(hold, [this] { return pending_.empty(); });
 }

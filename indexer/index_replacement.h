@@ -14,18 +14,18 @@
 //      blocks costs milliseconds on some file systems, and the next listing
 //      need not wait for it. Without step 1 the rename itself would free them.
 //
-// finish() writes the folders of the replaced indexes to the disk (so that
-// the renames outlive a power loss) and waits for the removals. A crash at
-// any point leaves NAME.NDX old or new, never missing; a NAME.OLD left by a
-// crash is removed when the listing is built the next time
-// (removeLeftoverIndex). On a file system without hard links step 1 is left
-// out.
+// finish() waits for the removals. A crash or a power loss at any point
+// leaves NAME.NDX old or new, never missing or partly written: the ".$$$" is
+// on the disk before step 2 (the folder itself is not synced: a rename lost
+// with the power leaves the old index, which is allowed, and a sync per
+// folder cost 5-10 ms per area on a busy disk). A NAME.OLD left by a crash is
+// removed when the listing is built the next time (removeLeftoverIndex). On
+// a file system without hard links step 1 is left out.
 #pragma once
 
 #include <condition_variable>
 #include <deque>
 #include <mutex>
-#include <set>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -43,14 +43,12 @@ class IndexReplacer {
   // fails (the old index then stays as it was).
   void replace(std::string_view listingName);
 
-  // Syncs the folders of the indexes replaced so far and waits until every
-  // old index handed over is removed.
+  // Waits until every old index handed over is removed.
   void finish();
 
  private:
   void removeOldIndexes();
 
-  std::set<std::string> folders_;  // of the indexes replaced, not yet synced
   std::mutex lock_;
   std::condition_variable changed_;
   std::deque<std::string> pending_;  // old indexes to remove (resolved paths)

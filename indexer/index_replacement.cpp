@@ -11,10 +11,11 @@
 
 namespace {
 
-// "INDEXES\d\NAME.OLD": the finished index's path with the extension swapped.
-std::string oldIndexPath(std::string_view listingName) {
-  std::string path = indexPath(listingName);
-  return path.substr(0, path.size() - 4) + ".OLD";
+// NAME.OLD next to the finished index at `finishedFile` (a resolved path
+// ending in the four characters ".NDX" in any case): derived from the found
+// name, so that no other spelling needs a search of the folder.
+std::string oldIndexFile(const std::string& finishedFile) {
+  return finishedFile.substr(0, finishedFile.size() - 4) + ".OLD";
 }
 
 // Step 1: a second name for the old index; false when there is none to keep
@@ -46,7 +47,7 @@ void IndexReplacer::replace(std::string_view listingName) {
   const std::string finished = indexPath(listingName);
   const std::string buildingFile = resolveDosPath(building);
   const std::string finishedFile = resolveDosPath(finished);
-  const std::string oldFile = resolveDosPath(oldIndexPath(listingName));
+  const std::string oldFile = oldIndexFile(finishedFile);
   const bool kept = keepOldIndex(finishedFile, oldFile);
   if (std::rename(buildingFile.c_str(), finishedFile.c_str()) != 0) {
     if (kept)
@@ -83,5 +84,5 @@ void IndexReplacer::removeOldIndexes() {
 }
 
 void removeLeftoverIndex(std::string_view listingName) {
-  ::unlink(resolveDosPath(oldIndexPath(listingName)).c_str());
+  ::unlink(oldIndexFile(resolveDosPath(indexPath(listingName))).c_str());
 }

@@ -6,9 +6,10 @@
 #include "indexer/indexing_workers.h"
 #include "indexer/listing_indexer.h"
 #include "indexer/listing_pipeline.h"
+#include "kstbase/console_log.h"
+#include "kstbase/database.h"
 #include "kstbase/engine_context.h"
 #include "kstbase/system_error.h"
-#include "kstio/console_log.h"
 #include "kstio/screen.h"
 
 namespace {
@@ -20,15 +21,15 @@ void announceListing(const std::string& dirFile) {
 
 }  // namespace
 
-bool indexArea(const std::string& areaName) {
+bool indexArea(const HostPaths& host, const std::string& areaName) {
   Screen& s = screen();
   s.setForeground(colour::kWhite);
   s.setBackground(colour::kBlack);
-  s.clearRegion(0, 0, kScreenColumns - 1, kScreenRows - 1);
+  s.clearRegion(0, 0, s.columns() - 1, s.rows() - 1);
   consoleLog() << "Indexing Area: " << areaName << ConsoleLog::endl;
   consoleLog().flush();
 
-  Database area(areaTablePath(areaName), engineContext());
+  Database area(host.areaTablePath(areaName), engineContext());
   area.open();
   std::vector<AreaListing> listings;
   try {
@@ -38,11 +39,11 @@ bool indexArea(const std::string& areaName) {
     listings.push_back({"", std::current_exception()});
   }
   area.close();
-  return indexListings(listings, indexingWorkers());
+  return indexListings(host, listings, indexingWorkers());
 }
 
-void indexSingleListing(const std::string& areaName, long listingNumber) {
-  Database area(areaTablePath(areaName), engineContext());
+void indexSingleListing(const HostPaths& host, const std::string& areaName, long listingNumber) {
+  Database area(host.areaTablePath(areaName), engineContext());
   area.open();
   if (listingNumber < 1 || listingNumber > area.recordCount()) {
     std::string fileName = area.fileName();
@@ -54,5 +55,5 @@ void indexSingleListing(const std::string& areaName, long listingNumber) {
   area.close();
   consoleLog() << ConsoleLog::endl;
   announceListing(dirFile);
-  ListingIndexer(dirFile).indexListing();
+  ListingIndexer(host, dirFile).indexListing();
 }

@@ -6,12 +6,13 @@
 #include "indexer/host_paths.h"
 #include "indexer/index_replacement.h"
 #include "indexer/listing_table.h"
+#include "kstbase/console_log.h"
+#include "kstbase/database.h"
 #include "kstbase/dos_path.h"
 #include "kstbase/engine_context.h"
 #include "kstbase/file_utils.h"
 #include "kstbase/system_error.h"
 #include "kstbase/text.h"
-#include "kstio/console_log.h"
 #include "kstio/keyboard.h"
 
 namespace {
@@ -66,12 +67,13 @@ Interruption indexRecords(ListingTable& table, IndexFile& index,
 
 }  // namespace
 
-ListingIndexer::ListingIndexer(std::string_view dirFile)
+ListingIndexer::ListingIndexer(const HostPaths& host, std::string_view dirFile)
     : listingName_(text::before(dirFile, '.')) {
   if (!isPlainListingName(listingName_)) {
     throw SystemError("\"" + std::string(dirFile) +
                       "\" is not a listing name (at least 8 characters, no path separator).");
   }
+  tablePath_ = host.listingTablePath(listingName_);
 }
 
 ListingIndexer::~ListingIndexer() = default;
@@ -93,7 +95,7 @@ ListingIndexer::Outcome ListingIndexer::build(const std::function<Interruption()
   // waits for another run of this listing; empties the ".$$$"
   lock_ = std::make_unique<BuildLock>(building, BuildLock::kPatience, cancelled);
   removeLeftoverIndex(listingName_);
-  ListingTable table(listingTablePath(listingName_), engineContext());
+  ListingTable table(tablePath_, engineContext());
   IndexFile index(building, IndexMode::Build);
   table.open();
   Interruption ended = indexRecords(table, index, interruption);

@@ -42,13 +42,15 @@
 #include <string_view>
 
 class BuildLock;
+class HostPaths;
 class IndexReplacer;
 
 class ListingIndexer {
  public:
   // Refuses (SystemError) a DIRFILE value whose listing name is not a plain
-  // file name of at least 8 characters (host_paths.h, isPlainListingName).
-  explicit ListingIndexer(std::string_view dirFile);
+  // file name of at least 8 characters (index_path.h, isPlainListingName).
+  // The listing table is found below the host's setup path.
+  ListingIndexer(const HostPaths& host, std::string_view dirFile);
   virtual ~ListingIndexer();
 
   // Builds the index and puts it in place; Escape is read from the keyboard.
@@ -79,5 +81,6 @@ class ListingIndexer {
 
  private:
   std::string listingName_;
+  std::string tablePath_;
   std::unique_ptr<BuildLock> lock_;  // held from build() to replace(), discard() or the end
 };

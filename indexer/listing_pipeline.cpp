@@ -14,7 +14,7 @@
 
 #include "indexer/index_replacement.h"
 #include "indexer/listing_indexer.h"
-#include "kstio/console_log.h"
+#include "kstbase/console_log.h"
 #include "kstio/keyboard.h"
 
 namespace {
@@ -55,7 +55,7 @@ struct Job {
 
 class Pipeline {
  public:
-  Pipeline(const std::vector<AreaListing>& listings, int workers);
+  Pipeline(const HostPaths& host, const std::vector<AreaListing>& listings, int workers);
   ~Pipeline();
   Pipeline(const Pipeline&) = delete;
   Pipeline& operator=(const Pipeline&) = delete;
@@ -85,6 +85,7 @@ class Pipeline {
   State showUntilEnded(std::size_t j);
   void putInPlace(Job& job);
 
+  const HostPaths& host_;
   std::vector<Job> jobs_;
   std::size_t window_;
   std::mutex lock_;
@@ -103,8 +104,10 @@ class Pipeline {
   std::vector<std::thread> writers_;
 };
 
-Pipeline::Pipeline(const std::vector<AreaListing>& listings, int workers)
-    : window_(kWindowPerWorker * static_cast<std::size_t>(workers)), stopAt_(listings.size()) {
+Pipeline::Pipeline(const HostPaths& host, const std::vector<AreaListing>& listings, int workers)
+    : host_(host),
+      window_(kWindowPerWorker * static_cast<std::size_t>(workers)),
+      stopAt_(listings.size()) {
   jobs_.reserve(listings.size());
   for (const AreaListing& listing : listings) {
     Job job;
@@ -181,7 +184,7 @@ void Pipeline::build(std::size_t j) {
     ConsoleLog log(sink);
     ConsoleLog::ThreadRedirect redirect(log);
     try {
-      indexer = std::make_unique<ListingIndexer>(job.listing->dirFile);
+      indexer = std::make_unique<ListingIndexer>(host_, job.listing->dirFile);
       Outcome outcome = indexer->build(
           [this, j] {
             if (dropped(j))
@@ -329,9 +332,20 @@ bool Pipeline::run() {
 
 }  // namespace
 
-bool indexListings(const std::vector<AreaListing>& listings, int workers) {
-  Pipeline pipeline(listings, std::max(1, workers));
-  bool aborted = pipeline.run();
+bool indexListings(const HostPaths& host, const std::vector<AreaListing>& listings, int workers) {
+  bool aborted = false;
+  if (workers <= 1) {  // one listing after the other, on this thread
+    for (std::size_t i = 0; i < listings.size() && !aborted; ++i) {
+      if (listings[i].readError != nullptr)
+        std::rethrow_exception(listings[i].readError);
+      consoleLog() << "Indexing Directory: " << listings[i].dirFile << ConsoleLog::endl;
+      consoleLog().flush();
+      aborted = ListingIndexer(host, listings[i].dirFile).indexListing();
+    }
+  } else {
+    Pipeline pipeline(host, listings, workers);
+    aborted = pipeline.run();
+  }
   consoleLog().flush();
   return aborted;
 }

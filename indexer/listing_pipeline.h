@@ -27,6 +27,8 @@
 #include <string>
 #include <vector>
 
+class HostPaths;
+
 // One record of the area table: the DIRFILE value, or the error that reading
 // the record raised (the area ends there).
 struct AreaListing {
@@ -34,7 +36,8 @@ struct AreaListing {
   std::exception_ptr readError;
 };
 
-// Indexes the listings on `workers` threads; true when Escape aborted a
-// listing. The error that ended a listing is raised once the listings before
+// Indexes the listings on `workers` threads (one: one after the other on the
+// calling thread, which reads Escape between two records); true when Escape
+// aborted a listing. The error that ended a listing is raised once the listings before
 // it are in place and its progress is written.
-bool indexListings(const std::vector<AreaListing>& listings, int workers);
+bool indexListings(const HostPaths& host, const std::vector<AreaListing>& listings, int workers);

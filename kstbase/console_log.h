@@ -85,6 +85,7 @@ class ConsoleLog {
   // Redirects the stream (not owned; nullptr returns to standard output, paced
   // when it is a terminal). paced: see above.
   void setSink(ConsoleSink* sink, bool paced);
+  ConsoleSink* sink() const { return sink_; }
   bool paced() const { return paced_; }
 
   // Points consoleLog() of the constructing thread at `log` while it lives.

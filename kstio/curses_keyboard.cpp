@@ -1,12 +1,12 @@
 #define NCURSES_NOMACROS
 #define NCURSES_WIDECHAR 1
-#include "kstio/terminal_keyboard.h"
+#include "kstio/curses_keyboard.h"
 
 #include <ncursesw/curses.h>
 
 #include <cerrno>
 
-#include "kstio/console_log.h"
+#include "kstbase/console_log.h"
 #include "kstio/cp437.h"
 #include "kstio/terminal_screen.h"
 
@@ -94,8 +94,7 @@ int TerminalKeyboard::getKey(bool poll) {
       return key::kEscape;
     }
     if (kind == KEY_CODE_YES && value == KEY_RESIZE) {
-      screen_.invalidate();
-      screen_.refresh();
+      screen_.fitTerminal();
       if (poll)
         return key::kNone;
       continue;

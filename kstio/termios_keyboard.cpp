@@ -1,11 +1,11 @@
-#include "kstio/terminal_poll_keyboard.h"
+#include "kstio/termios_keyboard.h"
 
 #include <poll.h>
 #include <unistd.h>
 
 #include <cerrno>
 
-#include "kstio/console_log.h"
+#include "kstbase/console_log.h"
 #include "kstio/key_decoder.h"
 #include "kstio/screen.h"
 #include "kstio/terminal_guard.h"

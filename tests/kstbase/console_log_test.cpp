@@ -1,5 +1,5 @@
 // The progress stream: when text is handed on, and one stream per thread.
-#include "kstio/console_log.h"
+#include "kstbase/console_log.h"
 
 #include <gtest/gtest.h>
 

@@ -228,7 +228,12 @@ void Database::append() {
 const char* Database::recordBytes() const {
   if (handle_ == nullptr || eof())
     return nullptr;
-  return DBFReadTuple(handle_->dbf, record_ - 1);
+  // The table's size was checked on opening, so a record that cannot be
+  // read met a read error (or a table cut short meanwhile): never blanks.
+  const char* bytes = DBFReadTuple(handle_->dbf, record_ - 1);
+  if (bytes == nullptr)
+    throw SystemError(fileName_ + " cannot be read.");
+  return bytes;
 }
 
 void Database::markChanged() {

@@ -75,8 +75,10 @@ SAOffset hookRead(void* buffer, SAOffset size, SAOffset count, SAFile handle) {
     if (at < file->windowStart ||
         at >= file->windowStart + static_cast<off_t>(file->windowLength)) {
       ssize_t got = ::pread(file->fd, file->window.get(), kWindow, at);
+      if (got < 0 && errno == EINTR)
+        continue;
       if (got <= 0)
-        break;
+        break;  // a short count: the table layer reports the record unreadable
       file->windowStart = at;
       file->windowLength = static_cast<std::size_t>(got);
     }

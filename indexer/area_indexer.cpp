@@ -6,6 +6,7 @@
 #include "kstbase/system_error.h"
 #include "kstio/console_log.h"
 #include "kstio/screen.h"
+#include "summary/summary_batch.h"
 
 namespace {
 
@@ -17,6 +18,7 @@ void announceListing(const std::string& dirFile) {
 }  // namespace
 
 bool indexArea(const std::string& areaName) {
+  SummaryBatch summary;  // the finished listings go into the summary when the run ends
   Screen& s = screen();
   s.setForeground(colour::kWhite);
   s.setBackground(colour::kBlack);
@@ -39,6 +41,7 @@ bool indexArea(const std::string& areaName) {
 }
 
 void indexSingleListing(const std::string& areaName, long listingNumber) {
+  SummaryBatch summary;
   Database area(areaTablePath(areaName), engineContext());
   area.open();
   if (listingNumber < 1 || listingNumber > area.recordCount()) {

@@ -14,6 +14,7 @@
 #include "kstbase/text.h"
 #include "kstio/console_log.h"
 #include "kstio/keyboard.h"
+#include "summary/summary_batch.h"
 
 namespace {
 
@@ -97,6 +98,7 @@ bool ListingIndexer::indexListing() {
     deleteFile(building);
   } else {
     replaceIndex(index, building, finished);
+    SummaryBatch::noteIndexed(listingName_);
   }
   return aborted;
 }

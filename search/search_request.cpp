@@ -7,6 +7,7 @@
 #include "kstio/console_log.h"
 #include "search/request_text.h"
 #include "search/response.h"
+#include "summary/listing_skipper.h"
 
 namespace {
 
@@ -18,6 +19,17 @@ std::string withoutExtension(const std::string& name) {
   std::string base(dosDirectoryPart(name));
   base += text::before(dosFileName(name), '.');
   return base;
+}
+
+// For each group, its required words (listing_skipper.h).
+std::vector<std::vector<std::string_view>> requiredWords(const std::vector<SearchGroup>& groups) {
+  std::vector<std::vector<std::string_view>> words;
+  for (const SearchGroup& group : groups) {
+    std::vector<std::string_view>& required = words.emplace_back();
+    for (const SearchTerm& term : group.required())
+      required.push_back(term.word);
+  }
+  return words;
 }
 
 }  // namespace
@@ -51,9 +63,12 @@ void SearchRequest::readRequest(const std::string& name) {
 
 void SearchRequest::evaluate() {
   consoleLog() << "Checking Indexes." << ConsoleLog::endl;
+  const ListingSkipper summary(requiredWords(groups_));
   for (SearchDirectory& directory : directories_) {
     if (!directory.hasPlainName())
       continue;
+    if (summary.canSkip(directory.name()))
+      continue;  // the summary shows that its index cannot give a hit
     std::unique_ptr<IndexFile> index = IndexFile::openForSearch(indexPath(directory.name()));
     if (!index)
       continue;  // no index file

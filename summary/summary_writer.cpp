@@ -1,0 +1,260 @@
+#include "summary/summary_writer.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <limits>
+#include <unordered_map>
+
+#include "summary/summary_file.h"
+
+using namespace summary_format;
+
+namespace {
+
+constexpr std::uint32_t kNone = std::numeric_limits<std::uint32_t>::max();
+constexpr unsigned kMaxBucketBits = 24;
+constexpr std::size_t kFlushAt = 1 << 20;
+
+struct Slot {
+  std::string name;  // empty: free
+  FileIdentity identity;
+};
+
+struct Pair {
+  std::uint64_t hash;
+  std::uint32_t slot;
+  bool operator<(const Pair& other) const {
+    return hash != other.hash ? hash < other.hash : slot < other.slot;
+  }
+};
+
+bool writeAll(int fd, const char* data, std::size_t size, std::uint64_t offset) {
+  std::size_t done = 0;
+  while (done < size) {
+    const ssize_t n = ::pwrite(fd, data + done, size - done, static_cast<off_t>(offset + done));
+    if (n < 0 && errno == EINTR)
+      continue;
+    if (n <= 0)
+      return false;
+    done += static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+// The regions, written behind the front as they are filled.
+class RegionStream {
+ public:
+  RegionStream(int fd, std::uint64_t start, unsigned bucketBits)
+      : fd_(fd),
+        bucketBits_(bucketBits),
+        written_(start),
+        starts_{static_cast<std::uint32_t>(start)} {}
+
+  void add(std::uint64_t hash, std::string_view stored) {
+    closeRegionsBefore(bucketOf(hash, bucketBits_));
+    region_ += stored;
+    ++words_;
+  }
+  // Closes the last regions; false when a write failed or the file grew too large.
+  bool finish() {
+    closeRegionsBefore(std::uint32_t{1} << bucketBits_);
+    flush();
+    return ok_;
+  }
+  const std::vector<std::uint32_t>& starts() const { return starts_; }
+  std::uint64_t size() const { return written_ + out_.size(); }
+  std::uint32_t words() const { return words_; }
+
+ private:
+  void closeRegionsBefore(std::uint32_t bucket) {
+    while (starts_.size() <= bucket) {
+      unsigned char hash[8];
+      put64(hash,
+            bytesHash(reinterpret_cast<const unsigned char*>(region_.data()), region_.size()));
+      out_ += region_;
+      out_.append(reinterpret_cast<const char*>(hash), 8);
+      region_.clear();
+      if (size() > std::numeric_limits<std::uint32_t>::max())
+        ok_ = false;
+      starts_.push_back(static_cast<std::uint32_t>(size()));
+      if (out_.size() >= kFlushAt)
+        flush();
+    }
+  }
+  void flush() {
+    if (ok_ && !writeAll(fd_, out_.data(), out_.size(), written_))
+      ok_ = false;
+    written_ += out_.size();
+    out_.clear();
+  }
+
+  int fd_;
+  unsigned bucketBits_;
+  std::uint64_t written_;
+  std::vector<std::uint32_t> starts_;
+  std::string region_;
+  std::string out_;
+  std::uint32_t words_ = 0;
+  bool ok_ = true;
+};
+
+unsigned bucketBitsFor(std::uint64_t words) {
+  unsigned bits = 0;
+  while (bits < kMaxBucketBits && (std::uint64_t{kWordsPerBucket} << bits) < words)
+    ++bits;
+  return bits;
+}
+
+void putSlot(unsigned char* at, const Slot& slot) {
+  std::copy(slot.name.begin(), slot.name.end(), at + kSlotNameAt);
+  if (slot.name.empty())
+    return;  // a free slot is all zero
+  put64(at + kSlotDeviceAt, slot.identity.device);
+  put64(at + kSlotInodeAt, slot.identity.inode);
+  put64(at + kSlotSizeAt, slot.identity.size);
+  put64(at + kSlotChangeSecondsAt, static_cast<std::uint64_t>(slot.identity.changeSeconds));
+  put32(at + kSlotChangeNanosAt, slot.identity.changeNanos);
+}
+
+}  // namespace
+
+SummaryWrite writeSummary(int fd, const SummaryFile* old, std::vector<SummaryListing> listings) {
+  // The new listings, the last of each name, in the order given.
+  std::unordered_map<std::string, std::size_t> latest;
+  for (std::size_t i = 0; i < listings.size(); ++i) {
+    if (!listings[i].name.empty() && listings[i].name.size() <= kNameSize)
+      latest[listings[i].name] = i;
+  }
+
+  // The old slots: a slot whose name comes again is freed. When free slots
+  // outnumber used ones, the used ones are renumbered without gaps.
+  const std::uint32_t oldSlots = old != nullptr ? old->slotCount() : 0;
+  std::vector<Slot> slots;
+  std::vector<std::uint32_t> renumbered(oldSlots, kNone);
+  std::uint32_t kept = 0;
+  for (std::uint32_t s = 0; s < oldSlots; ++s) {
+    const std::string_view name = old->slotName(s);
+    if (!name.empty() && !latest.contains(std::string(name)))
+      ++kept;
+  }
+  const std::uint32_t freeAfter = oldSlots - kept;
+  const std::uint32_t usedAfter = kept + static_cast<std::uint32_t>(latest.size());
+  const bool compact = freeAfter > 64 && freeAfter > usedAfter;
+  for (std::uint32_t s = 0; s < oldSlots; ++s) {
+    std::string name(old->slotName(s));
+    const bool keep = !name.empty() && !latest.contains(name);
+    if (!keep && compact)
+      continue;
+    renumbered[s] = static_cast<std::uint32_t>(slots.size());
+    slots.push_back(keep ? Slot{std::move(name), old->slotIdentity(s)} : Slot{});
+  }
+  std::vector<Pair> pairs;
+  for (std::size_t i = 0; i < listings.size(); ++i) {
+    auto at = latest.find(listings[i].name);
+    if (at == latest.end() || at->second != i)
+      continue;
+    const auto slot = static_cast<std::uint32_t>(slots.size());
+    slots.push_back({listings[i].name, listings[i].words.identity});
+    for (std::uint64_t hash : listings[i].words.hashes)
+      pairs.push_back({hash, slot});
+  }
+  std::sort(pairs.begin(), pairs.end());
+
+  std::vector<std::uint32_t> nameOrder;
+  for (std::uint32_t s = 0; s < slots.size(); ++s) {
+    if (!slots[s].name.empty())
+      nameOrder.push_back(s);
+  }
+  std::sort(nameOrder.begin(), nameOrder.end(),
+            [&](std::uint32_t a, std::uint32_t b) { return slots[a].name < slots[b].name; });
+
+  std::uint64_t newWords = 0;
+  for (std::size_t i = 0; i < pairs.size(); ++i)
+    newWords += i == 0 || pairs[i].hash != pairs[i - 1].hash ? 1 : 0;
+  const unsigned bucketBits = bucketBitsFor((old != nullptr ? old->wordCount() : 0) + newWords);
+  const std::size_t frontSize = kHeaderSize + slots.size() * kSlotSize + nameOrder.size() * 4 +
+                                ((std::size_t{1} << bucketBits) + 1) * 4;
+
+  // The words: the old entries and the new pairs merged in hash order.
+  RegionStream regions(fd, frontSize, bucketBits);
+  std::size_t next = 0;
+  std::string encoded;
+  std::vector<std::uint32_t> slotList;
+  auto addNewWordsBelow = [&](std::uint64_t hash, bool inclusive) {
+    while (next < pairs.size() &&
+           (pairs[next].hash < hash || (inclusive && pairs[next].hash == hash))) {
+      const std::uint64_t word = pairs[next].hash;
+      slotList.clear();
+      for (; next < pairs.size() && pairs[next].hash == word; ++next)
+        slotList.push_back(pairs[next].slot);
+      encoded.clear();
+      encodeEntry(word, slotList, encoded);
+      regions.add(word, encoded);
+    }
+  };
+  std::string entries;
+  for (std::uint32_t b = 0; old != nullptr && b < old->bucketCount(); ++b) {
+    if (!old->readRegion(b, entries))
+      return SummaryWrite::OldDamaged;
+    EntryReader reader(entries);
+    WordEntry entry;
+    while (reader.next(entry)) {
+      addNewWordsBelow(entry.hash, false);
+      const bool gains = next < pairs.size() && pairs[next].hash == entry.hash;
+      if (!gains && !compact) {
+        regions.add(entry.hash, entry.stored);
+        continue;
+      }
+      if (!decodeSlots(entry, oldSlots, slotList))
+        return SummaryWrite::OldDamaged;
+      std::size_t used = 0;
+      for (std::uint32_t slot : slotList) {
+        if (renumbered[slot] != kNone)
+          slotList[used++] = renumbered[slot];
+      }
+      slotList.resize(used);
+      for (; next < pairs.size() && pairs[next].hash == entry.hash; ++next)
+        slotList.push_back(pairs[next].slot);  // new slots come after every old one
+      if (slotList.empty())
+        continue;
+      encoded.clear();
+      encodeEntry(entry.hash, slotList, encoded);
+      regions.add(entry.hash, encoded);
+    }
+    if (reader.damaged())
+      return SummaryWrite::OldDamaged;
+  }
+  addNewWordsBelow(std::numeric_limits<std::uint64_t>::max(), true);
+  if (!regions.finish())
+    return SummaryWrite::WriteFailed;
+
+  // The front, now that the regions are in place.
+  std::string front(frontSize, '\0');
+  auto* f = reinterpret_cast<unsigned char*>(front.data());
+  put32(f + kMagicAt, kMagic);
+  put32(f + kVersionAt, kVersion);
+  put32(f + kSlotCountAt, static_cast<std::uint32_t>(slots.size()));
+  put32(f + kLiveCountAt, static_cast<std::uint32_t>(nameOrder.size()));
+  put32(f + kBucketBitsAt, bucketBits);
+  put32(f + kWordCountAt, regions.words());
+  put64(f + kFileSizeAt, regions.size());
+  std::size_t at = kHeaderSize;
+  for (const Slot& slot : slots) {
+    putSlot(f + at, slot);
+    at += kSlotSize;
+  }
+  for (std::uint32_t slot : nameOrder) {
+    put32(f + at, slot);
+    at += 4;
+  }
+  for (std::uint32_t start : regions.starts()) {
+    put32(f + at, start);
+    at += 4;
+  }
+  put64(f + kFrontHashAt,
+        bytesHash(f + kHeaderSize, frontSize - kHeaderSize, bytesHash(f, kFrontHashAt)));
+  return writeAll(fd, front.data(), front.size(), 0) ? SummaryWrite::Written
+                                                     : SummaryWrite::WriteFailed;
+}

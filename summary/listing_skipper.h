@@ -11,18 +11,18 @@
 // opened without error and given no hit, so the response is the same.
 //
 // Every doubt answers "open it": no summary, a damaged or foreign one, a
-// listing without a slot, a region that does not check out, an .NDX that is
+// listing without an entry, a region that does not check out, an .NDX that is
 // missing, replaced, copied over or touched since.
 //
-// The summary is read once per request: its front, and one region for each
-// distinct required word. Nothing is written.
+// Both summary files are asked (summary_store.h), the recent additions first;
+// an entry counts only while its identity matches. Each file is read once per
+// request: its front, and one region for each distinct required word. Nothing
+// is written.
 #pragma once
 
 #include <cstdint>
 #include <memory>
-#include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 class SummaryFile;
@@ -30,11 +30,8 @@ class SummaryFile;
 class ListingSkipper {
  public:
   // requiredWords: for each group of the request, its required words as the
-  // query holds them.
+  // query holds them. The summary is that of the current folder.
   explicit ListingSkipper(const std::vector<std::vector<std::string_view>>& requiredWords);
-  // As above, with the summary at this Linux path instead of the program's.
-  ListingSkipper(const std::vector<std::vector<std::string_view>>& requiredWords,
-                 const std::string& summaryPath);
   ~ListingSkipper();
   ListingSkipper(const ListingSkipper&) = delete;
   ListingSkipper& operator=(const ListingSkipper&) = delete;
@@ -44,13 +41,14 @@ class ListingSkipper {
   bool canSkip(std::string_view listingName) const;
 
  private:
-  void load(const std::vector<std::vector<std::string_view>>& requiredWords,
-            const std::string& summaryPath);
-  bool groupMayMatch(std::size_t group, std::uint32_t slot) const;
+  struct Source {
+    std::unique_ptr<SummaryFile> file;
+    std::vector<std::vector<std::uint64_t>> words;  // per distinct word: a bitset of slots
+  };
+  bool load(Source& source, const std::vector<std::uint64_t>& hashes);
+  bool mayMatch(const Source& source, std::uint32_t slot) const;
 
-  std::unique_ptr<SummaryFile> summary_;
-  // Per group, indexes into words_ of its required words; groups without any
-  // are left out.
+  std::vector<Source> sources_;
+  // Per group with required words, the indexes of its distinct words.
   std::vector<std::vector<std::size_t>> groups_;
-  std::vector<std::vector<std::uint64_t>> words_;  // per distinct word: a bitset of slots
 };

@@ -6,7 +6,8 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <unordered_set>
+#include <memory>
+#include <string_view>
 
 namespace {
 
@@ -30,21 +31,22 @@ FileIdentity identityOf(const struct stat& st) {
           static_cast<std::uint32_t>(st.st_ctim.tv_nsec)};
 }
 
-std::int32_t int32At(const std::string& bytes, std::size_t at) {
+std::int32_t int32At(std::string_view bytes, std::size_t at) {
   return static_cast<std::int32_t>(
       summary_format::get32(reinterpret_cast<const unsigned char*>(bytes.data()) + at));
 }
 
 class TreeWalk {
  public:
-  explicit TreeWalk(const std::string& bytes) : bytes_(bytes) {}
+  explicit TreeWalk(std::string_view bytes) : bytes_(bytes) {}
 
-  // False at the first node a search could not read, and at a node reached
-  // twice (no tree shares a node; a damaged one could make the walk endless).
+  // False at the first node a search could not read, and when the walk meets
+  // more nodes than the file can hold (a damaged tree whose children lead in
+  // circles would make it endless).
   bool visit(std::int32_t offset, int depth) {
     if (depth >= kMaxDepth || offset < 0 ||
         static_cast<std::uint64_t>(offset) + kTreeNodeSize > bytes_.size() ||
-        !visited_.insert(offset).second)
+        ++nodes_ > bytes_.size() / kTreeNodeSize)
       return false;
     const auto node = static_cast<std::size_t>(offset);
     const std::int32_t count = int32At(bytes_, node);
@@ -64,12 +66,12 @@ class TreeWalk {
   std::vector<std::uint64_t> hashes;
 
  private:
-  const std::string& bytes_;
-  std::unordered_set<std::int32_t> visited_;
+  std::string_view bytes_;
+  std::size_t nodes_ = 0;
 };
 
 // The checks of the header above; the tree's root, or nothing.
-std::optional<std::int32_t> treeRoot(const std::string& bytes) {
+std::optional<std::int32_t> treeRoot(std::string_view bytes) {
   if (bytes.size() < static_cast<std::size_t>(kRingAt + kNodeSize))
     return std::nullopt;
   const std::int32_t start = int32At(bytes, 0);
@@ -105,31 +107,34 @@ std::optional<ListingWords> readListingWords(const std::string& linuxPath) {
   } while (fd < 0 && errno == EINTR);
   if (fd < 0)
     return std::nullopt;
+  // One buffer per thread, kept from file to file: a fresh one would cost its
+  // zeroing and page faults every time.
+  thread_local std::unique_ptr<char[]> buffer;
+  thread_local std::size_t capacity = 0;
   std::optional<ListingWords> result;
   struct stat before, after;
-  std::string bytes;
   if (::fstat(fd, &before) == 0 && S_ISREG(before.st_mode) && before.st_size > 0 &&
       static_cast<std::uint64_t>(before.st_size) <= kMaxSummarisedFileSize) {
-    bytes.resize(static_cast<std::size_t>(before.st_size));
+    const auto size = static_cast<std::size_t>(before.st_size);
+    if (capacity < size) {
+      buffer.reset(new char[size]);
+      capacity = size;
+    }
     std::size_t done = 0;
-    while (done < bytes.size()) {
-      const ssize_t n =
-          ::pread(fd, bytes.data() + done, bytes.size() - done, static_cast<off_t>(done));
+    while (done < size) {
+      const ssize_t n = ::pread(fd, buffer.get() + done, size - done, static_cast<off_t>(done));
       if (n < 0 && errno == EINTR)
         continue;
       if (n <= 0)
         break;
       done += static_cast<std::size_t>(n);
     }
-    if (done == bytes.size() && ::fstat(fd, &after) == 0 &&
-        identityOf(before) == identityOf(after)) {
+    const std::string_view bytes(buffer.get(), size);
+    if (done == size && ::fstat(fd, &after) == 0 && identityOf(before) == identityOf(after)) {
       if (const std::optional<std::int32_t> root = treeRoot(bytes)) {
         TreeWalk walk(bytes);
-        if (*root == -1 || walk.visit(*root, 0)) {
-          std::sort(walk.hashes.begin(), walk.hashes.end());
-          walk.hashes.erase(std::unique(walk.hashes.begin(), walk.hashes.end()), walk.hashes.end());
+        if (*root == -1 || walk.visit(*root, 0))
           result = ListingWords{identityOf(before), std::move(walk.hashes)};
-        }
       }
     }
   }

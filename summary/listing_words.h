@@ -24,7 +24,7 @@
 
 struct ListingWords {
   summary_format::FileIdentity identity;
-  std::vector<std::uint64_t> hashes;  // ascending, distinct
+  std::vector<std::uint64_t> hashes;  // one per key of the tree, in no order
 };
 
 // Index files larger than this are not read whole into memory and are not

@@ -1,5 +1,7 @@
 #include "summary/summary_format.h"
 
+#include <algorithm>
+
 namespace summary_format {
 
 std::uint64_t bytesHash(const unsigned char* data, std::size_t size, std::uint64_t seed) {
@@ -115,6 +117,56 @@ void encodeEntry(std::uint64_t hash, const std::vector<std::uint32_t>& slots, st
     putVarint(out, std::uint64_t{list.size()} << 1);
     out += list;
   }
+}
+
+bool appendEntry(const WordEntry& entry, const std::vector<std::uint32_t>& added,
+                 std::uint32_t slotCount, std::string& out) {
+  if (added.empty() || added.back() >= slotCount)
+    return false;
+  unsigned char number[8];
+  put64(number, entry.hash);
+  if (entry.bitmap) {
+    std::string bitmap(entry.payload);
+    bitmap.resize(std::max<std::size_t>(bitmap.size(), added.back() / 8 + 1), '\0');
+    for (std::uint32_t slot : added)
+      bitmap[slot / 8] = static_cast<char>(bitmap[slot / 8] | 1 << (slot % 8));
+    out.append(reinterpret_cast<const char*>(number), 8);
+    putVarint(out, std::uint64_t{bitmap.size()} << 1 | 1);
+    out += bitmap;
+    return true;
+  }
+  // The last slot of the list, then the distances to the added ones.
+  const auto* p = reinterpret_cast<const unsigned char*>(entry.payload.data());
+  const auto* end = p + entry.payload.size();
+  std::uint64_t last = 0;
+  bool empty = true;
+  while (p != end) {
+    std::uint64_t step;
+    if (!getVarint(p, end, step))
+      return false;
+    last = empty ? step : last + step + 1;
+    empty = false;
+  }
+  if (!empty && last >= added.front())
+    return false;
+  std::string list(entry.payload);
+  for (std::uint32_t slot : added) {
+    putVarint(list, empty ? slot : slot - last - 1);
+    last = slot;
+    empty = false;
+  }
+  if (added.back() / 8 + 1 < list.size()) {
+    std::vector<std::uint32_t> slots;
+    if (!decodeSlots(entry, slotCount, slots))
+      return false;
+    slots.insert(slots.end(), added.begin(), added.end());
+    encodeEntry(entry.hash, slots, out);
+    return true;
+  }
+  out.append(reinterpret_cast<const char*>(number), 8);
+  putVarint(out, std::uint64_t{list.size()} << 1);
+  out += list;
+  return true;
 }
 
 }  // namespace summary_format

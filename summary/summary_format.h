@@ -133,4 +133,10 @@ bool decodeSlots(const WordEntry& entry, std::uint32_t slotCount, std::vector<st
 // whichever is smaller).
 void encodeEntry(std::uint64_t hash, const std::vector<std::uint32_t>& slots, std::string& out);
 
+// Appends the entry holding the slots of `entry` and `added` (ascending, each
+// above every slot of the entry) without decoding a bitmap or rebuilding a
+// list. False when the entry is damaged or a slot is >= slotCount.
+bool appendEntry(const WordEntry& entry, const std::vector<std::uint32_t>& added,
+                 std::uint32_t slotCount, std::string& out);
+
 }  // namespace summary_format

@@ -70,29 +70,34 @@ int createTemp(const std::string& path) {
   return -1;
 }
 
-// Writes the merged summary under the lock and renames it into place.
-bool replace(bool keepOld, std::vector<SummaryListing> listings) {
-  SummaryLock lock;
-  if (!lock.held())
-    return false;
+// Writes `old` (may be nullptr) with `listings` merged in to the temporary
+// file and renames it to finalPath.
+bool replaceFile(const SummaryFile* old, std::vector<SummaryListing> listings,
+                 const std::string& finalPath) {
   const std::string temp = resolveDosPath(kTempPath);
-  const std::string final = resolveDosPath(kSummaryPath);
-  std::unique_ptr<SummaryFile> old = keepOld ? SummaryFile::open(final) : nullptr;
   const int fd = createTemp(temp);
   if (fd < 0)
     return false;
-  SummaryWrite result = writeSummary(fd, old.get(), listings);
+  SummaryWrite result = writeSummary(fd, old, listings);
   if (result == SummaryWrite::OldDamaged) {
-    // A damaged summary is dropped: its listings are opened until recorded again.
+    // A damaged file is dropped: its listings are opened until recorded again.
     result = ::ftruncate(fd, 0) == 0 ? writeSummary(fd, nullptr, std::move(listings))
                                      : SummaryWrite::WriteFailed;
   }
   const bool closed = ::close(fd) == 0;
-  if (result != SummaryWrite::Written || !closed || std::rename(temp.c_str(), final.c_str()) != 0) {
+  if (result != SummaryWrite::Written || !closed ||
+      std::rename(temp.c_str(), finalPath.c_str()) != 0) {
     ::unlink(temp.c_str());
     return false;
   }
   return true;
+}
+
+std::uint64_t estimatedBytes(const std::vector<SummaryListing>& listings) {
+  std::uint64_t bytes = 0;
+  for (const SummaryListing& listing : listings)
+    bytes += summary_format::kSlotSize + 2 * listing.words.hashes.size();
+  return bytes;
 }
 
 }  // namespace
@@ -107,7 +112,30 @@ std::optional<SummaryListing> recordListing(std::string_view listingName) {
 bool commit(std::vector<SummaryListing> listings) {
   if (listings.empty())
     return true;
-  return replace(true, std::move(listings));
+  SummaryLock lock;
+  if (!lock.held())
+    return false;
+  const std::string basePath = resolveDosPath(kSummaryPath);
+  const std::string additionsPath = resolveDosPath(kAdditionsPath);
+  std::unique_ptr<SummaryFile> base = SummaryFile::open(basePath);
+  std::unique_ptr<SummaryFile> additions = SummaryFile::open(additionsPath);
+  const std::uint64_t additionsBytes =
+      (additions ? additions->fileSize() : 0) + estimatedBytes(listings);
+  if (base && additionsBytes <= base->fileSize() / 4)
+    return replaceFile(additions.get(), std::move(listings), additionsPath);
+
+  // Time to merge: the additions first, then the new listings (which win).
+  std::vector<SummaryListing> merged;
+  if (additions) {
+    if (std::optional<std::vector<SummaryListing>> recorded = readListings(*additions))
+      merged = std::move(*recorded);
+  }
+  for (SummaryListing& listing : listings)
+    merged.push_back(std::move(listing));
+  if (!replaceFile(base.get(), std::move(merged), basePath))
+    return false;
+  ::unlink(additionsPath.c_str());
+  return true;
 }
 
 std::vector<std::string> indexedListings() {
@@ -137,7 +165,11 @@ bool rebuild() {
     if (std::optional<SummaryListing> listing = recordListing(name))
       listings.push_back(std::move(*listing));
   }
-  return replace(false, std::move(listings));
+  SummaryLock lock;
+  if (!lock.held() || !replaceFile(nullptr, std::move(listings), resolveDosPath(kSummaryPath)))
+    return false;
+  const std::string additionsPath = resolveDosPath(kAdditionsPath);
+  return ::unlink(additionsPath.c_str()) == 0 || errno == ENOENT;
 }
 
 }  // namespace summary_store

@@ -2,16 +2,24 @@
 // and how it is replaced.
 //
 //   INDEXES\SUMMARY.DAT   the summary (summary_writer.h draws it)
+//   INDEXES\SUMMARY.ADD   the listings recorded since SUMMARY.DAT was last
+//                         written, in the same format
 //   INDEXES\SUMMARY.LCK   an empty file; its flock() is held while a run
-//                         reads, merges and replaces the summary
-//   INDEXES\SUMMARY.TMP   the new summary while it is written
+//                         reads, merges and replaces a summary file
+//   INDEXES\SUMMARY.TMP   the new summary file while it is written
 //
-// A run that changes the summary takes the lock (waiting up to kPatience for
-// another run), reads the summary, writes the merged one under SUMMARY.TMP
-// (created with O_EXCL; one left by a killed run is removed first, which only
-// the lock holder can do) and renames it over SUMMARY.DAT: readers see the old
-// summary or the new one, never a part of one, and two runs never lose each
-// other's listings. The new file is not flushed to the disk before the rename:
+// A run that records listings takes the lock (waiting up to kPatience for
+// another run), reads the summary files, writes the merged file under
+// SUMMARY.TMP (created with O_EXCL; one left by a killed run is removed first,
+// which only the lock holder can do) and renames it into place: readers see the
+// old file or the new one, never a part of one, and two runs never lose each
+// other's listings. Rewriting the whole summary for every run would cost each
+// run the size of the whole summary, so a run rewrites only SUMMARY.ADD with
+// its listings added; when SUMMARY.ADD would pass a quarter of SUMMARY.DAT,
+// both are merged into a new SUMMARY.DAT and SUMMARY.ADD is removed. A
+// listing may have an entry in both; each entry holds the identity of the file
+// it describes, so whichever matches the .NDX is right, whatever order the
+// files were replaced in. The new file is not flushed to the disk before the rename:
 // after a power failure a summary whose bytes did not reach the disk fails
 // its hashes and is ignored, which is always correct, only slower.
 //
@@ -31,6 +39,7 @@
 namespace summary_store {
 
 inline constexpr const char* kSummaryPath = "INDEXES\\SUMMARY.DAT";
+inline constexpr const char* kAdditionsPath = "INDEXES\\SUMMARY.ADD";
 inline constexpr const char* kLockPath = "INDEXES\\SUMMARY.LCK";
 inline constexpr const char* kTempPath = "INDEXES\\SUMMARY.TMP";
 inline constexpr std::chrono::milliseconds kPatience = std::chrono::minutes(1);
@@ -44,8 +53,9 @@ std::optional<SummaryListing> recordListing(std::string_view listingName);
 // was left as it was.
 bool commit(std::vector<SummaryListing> listings);
 
-// Writes a new summary from every INDEXES\<d>\<name>.NDX that can be recorded,
-// dropping every earlier entry. False when it could not be written.
+// Writes a new SUMMARY.DAT from every INDEXES\<d>\<name>.NDX that can be
+// recorded and removes SUMMARY.ADD, dropping every earlier entry. False when
+// it could not be written.
 bool rebuild();
 
 // Every .NDX file of the index folders: its listing name (as on the disk,

@@ -25,9 +25,7 @@ struct Slot {
 struct Pair {
   std::uint64_t hash;
   std::uint32_t slot;
-  bool operator<(const Pair& other) const {
-    return hash != other.hash ? hash < other.hash : slot < other.slot;
-  }
+  bool operator==(const Pair&) const = default;
 };
 
 bool writeAll(int fd, const char* data, std::size_t size, std::uint64_t offset) {
@@ -100,6 +98,25 @@ class RegionStream {
   bool ok_ = true;
 };
 
+// Sorts by hash, keeping the order of equal hashes (so their slots stay
+// ascending): a byte-wise radix sort, several times faster than a comparison
+// sort for the hundred thousand pairs of a large run.
+void sortByHash(std::vector<Pair>& pairs) {
+  std::vector<Pair> spare(pairs.size());
+  for (int shift = 0; shift < 64; shift += 8) {
+    std::size_t counts[257] = {};
+    for (const Pair& pair : pairs)
+      ++counts[(pair.hash >> shift & 0xFF) + 1];
+    if (counts[1] == pairs.size())
+      continue;  // every hash has this byte 0
+    for (int i = 0; i < 256; ++i)
+      counts[i + 1] += counts[i];
+    for (const Pair& pair : pairs)
+      spare[counts[pair.hash >> shift & 0xFF]++] = pair;
+    pairs.swap(spare);
+  }
+}
+
 unsigned bucketBitsFor(std::uint64_t words) {
   unsigned bits = 0;
   while (bits < kMaxBucketBits && (std::uint64_t{kWordsPerBucket} << bits) < words)
@@ -160,7 +177,8 @@ SummaryWrite writeSummary(int fd, const SummaryFile* old, std::vector<SummaryLis
     for (std::uint64_t hash : listings[i].words.hashes)
       pairs.push_back({hash, slot});
   }
-  std::sort(pairs.begin(), pairs.end());
+  sortByHash(pairs);
+  pairs.erase(std::unique(pairs.begin(), pairs.end()), pairs.end());  // two keys, one hash
 
   std::vector<std::uint32_t> nameOrder;
   for (std::uint32_t s = 0; s < slots.size(); ++s) {
@@ -205,6 +223,17 @@ SummaryWrite writeSummary(int fd, const SummaryFile* old, std::vector<SummaryLis
       const bool gains = next < pairs.size() && pairs[next].hash == entry.hash;
       if (!gains && !compact) {
         regions.add(entry.hash, entry.stored);
+        continue;
+      }
+      if (!compact) {
+        // The common case: new slots behind the old ones.
+        slotList.clear();
+        for (; next < pairs.size() && pairs[next].hash == entry.hash; ++next)
+          slotList.push_back(pairs[next].slot);
+        encoded.clear();
+        if (!appendEntry(entry, slotList, static_cast<std::uint32_t>(slots.size()), encoded))
+          return SummaryWrite::OldDamaged;
+        regions.add(entry.hash, encoded);
         continue;
       }
       if (!decodeSlots(entry, oldSlots, slotList))
@@ -257,4 +286,34 @@ SummaryWrite writeSummary(int fd, const SummaryFile* old, std::vector<SummaryLis
         bytesHash(f + kHeaderSize, frontSize - kHeaderSize, bytesHash(f, kFrontHashAt)));
   return writeAll(fd, front.data(), front.size(), 0) ? SummaryWrite::Written
                                                      : SummaryWrite::WriteFailed;
+}
+
+std::optional<std::vector<SummaryListing>> readListings(const SummaryFile& file) {
+  std::vector<SummaryListing> listings;
+  std::vector<std::size_t> listingOf(file.slotCount(), kNone);
+  for (std::uint32_t slot = 0; slot < file.slotCount(); ++slot) {
+    if (file.slotName(slot).empty())
+      continue;
+    listingOf[slot] = listings.size();
+    listings.push_back({std::string(file.slotName(slot)), {file.slotIdentity(slot), {}}});
+  }
+  std::string entries;
+  std::vector<std::uint32_t> slots;
+  for (std::uint32_t b = 0; b < file.bucketCount(); ++b) {
+    if (!file.readRegion(b, entries))
+      return std::nullopt;
+    EntryReader reader(entries);
+    WordEntry entry;
+    while (reader.next(entry)) {
+      if (!decodeSlots(entry, file.slotCount(), slots))
+        return std::nullopt;
+      for (std::uint32_t slot : slots) {
+        if (listingOf[slot] != kNone)
+          listings[listingOf[slot]].words.hashes.push_back(entry.hash);
+      }
+    }
+    if (reader.damaged())
+      return std::nullopt;
+  }
+  return listings;
 }

@@ -66,6 +66,7 @@
 // 00 00), and the region's hash; fileSize 192 + 11 + 10 + 8 = 221.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -86,3 +87,7 @@ enum class SummaryWrite { Written, OldDamaged, WriteFailed };
 // did not check out (the file at fd is then incomplete; write again without
 // `old`). Names longer than 16 bytes are left out.
 SummaryWrite writeSummary(int fd, const SummaryFile* old, std::vector<SummaryListing> listings);
+
+// Every listing of a summary with the hashes of its words (in no order);
+// nothing when a region is damaged.
+std::optional<std::vector<SummaryListing>> readListings(const SummaryFile& file);

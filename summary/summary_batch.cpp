@@ -4,6 +4,10 @@
 
 namespace {
 
+// A batch this large is committed at once, so that the memory of a run stays
+// bounded however many listings its area has.
+constexpr std::size_t kMaxPendingWords = std::size_t{1} << 18;
+
 std::mutex openBatchMutex;
 SummaryBatch* openBatch = nullptr;
 
@@ -46,11 +50,20 @@ void SummaryBatch::noteIndexed(std::string_view listingName) {
     std::optional<SummaryListing> listing = summary_store::recordListing(listingName);
     if (!listing)
       return;
-    std::lock_guard guard(openBatchMutex);
-    if (openBatch == nullptr)
-      return;
-    std::lock_guard batchGuard(openBatch->mutex_);
-    openBatch->listings_.push_back(std::move(*listing));
+    std::vector<SummaryListing> full;
+    {
+      std::lock_guard guard(openBatchMutex);
+      if (openBatch == nullptr)
+        return;
+      std::lock_guard batchGuard(openBatch->mutex_);
+      openBatch->words_ += listing->words.hashes.size();
+      openBatch->listings_.push_back(std::move(*listing));
+      if (openBatch->words_ > kMaxPendingWords && openBatch->outer_ == nullptr) {
+        full.swap(openBatch->listings_);
+        openBatch->words_ = 0;
+      }
+    }
+    summary_store::commit(std::move(full));
   } catch (...) {
     // Out of memory: the listing is simply not summarised.
   }

@@ -6,7 +6,9 @@
 // recordListing); the batch merges them all into the summary when it ends,
 // normally or by an error, under the summary lock. A run killed before that
 // leaves the summary as it was: its entries for the replaced indexes no longer
-// match their files, and searches open those indexes as before.
+// match their files, and searches open those indexes as before. A batch that
+// grows past a quarter of a million words is committed early, so that the
+// memory of a run stays bounded.
 //
 // noteIndexed() may be called from several threads; without an open batch it
 // does nothing.
@@ -33,4 +35,5 @@ class SummaryBatch {
   SummaryBatch* outer_;
   std::mutex mutex_;
   std::vector<SummaryListing> listings_;
+  std::size_t words_ = 0;  // the word hashes of listings_
 };

@@ -70,15 +70,15 @@ int createTemp(const std::string& path) {
   return -1;
 }
 
-// Writes `old` (may be nullptr) with `listings` merged in to the temporary
-// file and renames it to finalPath.
-bool replaceFile(const SummaryFile* old, std::vector<SummaryListing> listings,
-                 const std::string& finalPath) {
+// Writes `old` and `additions` (either may be nullptr) with `listings` merged
+// in to the temporary file and renames it to finalPath.
+bool replaceFile(const SummaryFile* old, const SummaryFile* additions,
+                 std::vector<SummaryListing> listings, const std::string& finalPath) {
   const std::string temp = resolveDosPath(kTempPath);
   const int fd = createTemp(temp);
   if (fd < 0)
     return false;
-  SummaryWrite result = writeSummary(fd, old, listings);
+  SummaryWrite result = writeSummary(fd, old, additions, listings);
   if (result == SummaryWrite::OldDamaged) {
     // A damaged file is dropped: its listings are opened until recorded again.
     result = ::ftruncate(fd, 0) == 0 ? writeSummary(fd, nullptr, std::move(listings))
@@ -122,17 +122,9 @@ bool commit(std::vector<SummaryListing> listings) {
   const std::uint64_t additionsBytes =
       (additions ? additions->fileSize() : 0) + estimatedBytes(listings);
   if (base && additionsBytes <= base->fileSize() / 4)
-    return replaceFile(additions.get(), std::move(listings), additionsPath);
-
-  // Time to merge: the additions first, then the new listings (which win).
-  std::vector<SummaryListing> merged;
-  if (additions) {
-    if (std::optional<std::vector<SummaryListing>> recorded = readListings(*additions))
-      merged = std::move(*recorded);
-  }
-  for (SummaryListing& listing : listings)
-    merged.push_back(std::move(listing));
-  if (!replaceFile(base.get(), std::move(merged), basePath))
+    return replaceFile(additions.get(), nullptr, std::move(listings), additionsPath);
+  // Time to merge both files and the new listings (which win) into SUMMARY.DAT.
+  if (!replaceFile(base.get(), additions.get(), std::move(listings), basePath))
     return false;
   ::unlink(additionsPath.c_str());
   return true;
@@ -166,7 +158,8 @@ bool rebuild() {
       listings.push_back(std::move(*listing));
   }
   SummaryLock lock;
-  if (!lock.held() || !replaceFile(nullptr, std::move(listings), resolveDosPath(kSummaryPath)))
+  if (!lock.held() ||
+      !replaceFile(nullptr, nullptr, std::move(listings), resolveDosPath(kSummaryPath)))
     return false;
   const std::string additionsPath = resolveDosPath(kAdditionsPath);
   return ::unlink(additionsPath.c_str()) == 0 || errno == ENOENT;

@@ -135,37 +135,96 @@ void putSlot(unsigned char* at, const Slot& slot) {
   put32(at + kSlotChangeNanosAt, slot.identity.changeNanos);
 }
 
+// The word entries of a summary file in hash order, region after region.
+class EntryCursor {
+ public:
+  explicit EntryCursor(const SummaryFile* file) : file_(file), reader_(std::string_view()) {
+    advance();
+  }
+  bool atEnd() const { return atEnd_; }
+  bool damaged() const { return damaged_; }
+  const WordEntry& entry() const { return entry_; }
+  std::uint64_t hash() const { return atEnd_ ? kNoHash : entry_.hash; }
+  void advance() {
+    while (file_ != nullptr && !damaged_) {
+      if (reader_.next(entry_))
+        return;
+      if (reader_.damaged() || bucket_ >= file_->bucketCount()) {
+        damaged_ = reader_.damaged();
+        break;
+      }
+      if (!file_->readRegion(bucket_++, region_)) {
+        damaged_ = true;
+        break;
+      }
+      reader_ = EntryReader(region_);
+    }
+    atEnd_ = true;
+  }
+
+  static constexpr std::uint64_t kNoHash = std::numeric_limits<std::uint64_t>::max();
+
+ private:
+  const SummaryFile* file_;
+  std::uint32_t bucket_ = 0;
+  std::string region_;
+  EntryReader reader_;
+  WordEntry entry_;
+  bool atEnd_ = false;
+  bool damaged_ = false;
+};
+
 }  // namespace
 
 SummaryWrite writeSummary(int fd, const SummaryFile* old, std::vector<SummaryListing> listings) {
+  return writeSummary(fd, old, nullptr, std::move(listings));
+}
+
+SummaryWrite writeSummary(int fd, const SummaryFile* old, const SummaryFile* additions,
+                          std::vector<SummaryListing> listings) {
   // The new listings, the last of each name, in the order given.
   std::unordered_map<std::string, std::size_t> latest;
   for (std::size_t i = 0; i < listings.size(); ++i) {
     if (!listings[i].name.empty() && listings[i].name.size() <= kNameSize)
       latest[listings[i].name] = i;
   }
+  std::unordered_map<std::string, std::uint32_t> added;  // kept listings of `additions`
+  const std::uint32_t addedSlots = additions != nullptr ? additions->slotCount() : 0;
+  for (std::uint32_t s = 0; s < addedSlots; ++s) {
+    std::string name(additions->slotName(s));
+    if (!name.empty() && !latest.contains(name))
+      added.emplace(std::move(name), s);
+  }
 
   // The old slots: a slot whose name comes again is freed. When free slots
-  // outnumber used ones, the used ones are renumbered without gaps.
+  // outnumber used ones, the used ones are renumbered without gaps. The
+  // additions' slots and the new listings follow, in this order.
   const std::uint32_t oldSlots = old != nullptr ? old->slotCount() : 0;
+  auto keepsOld = [&](const std::string& name) {
+    return !name.empty() && !latest.contains(name) && !added.contains(name);
+  };
   std::vector<Slot> slots;
   std::vector<std::uint32_t> renumbered(oldSlots, kNone);
   std::uint32_t kept = 0;
-  for (std::uint32_t s = 0; s < oldSlots; ++s) {
-    const std::string_view name = old->slotName(s);
-    if (!name.empty() && !latest.contains(std::string(name)))
-      ++kept;
-  }
+  for (std::uint32_t s = 0; s < oldSlots; ++s)
+    kept += keepsOld(std::string(old->slotName(s))) ? 1 : 0;
   const std::uint32_t freeAfter = oldSlots - kept;
-  const std::uint32_t usedAfter = kept + static_cast<std::uint32_t>(latest.size());
+  const std::uint32_t usedAfter = kept + static_cast<std::uint32_t>(added.size() + latest.size());
   const bool compact = freeAfter > 64 && freeAfter > usedAfter;
   for (std::uint32_t s = 0; s < oldSlots; ++s) {
     std::string name(old->slotName(s));
-    const bool keep = !name.empty() && !latest.contains(name);
+    const bool keep = keepsOld(name);
     if (!keep && compact)
       continue;
     renumbered[s] = static_cast<std::uint32_t>(slots.size());
     slots.push_back(keep ? Slot{std::move(name), old->slotIdentity(s)} : Slot{});
+  }
+  std::vector<std::uint32_t> addedRenumbered(addedSlots, kNone);
+  for (std::uint32_t s = 0; s < addedSlots; ++s) {
+    if (added.contains(std::string(additions->slotName(s)))) {
+      addedRenumbered[s] = static_cast<std::uint32_t>(slots.size());
+      slots.push_back({std::string(additions->slotName(s)), additions->slotIdentity(s)});
+    }
   }
   std::vector<Pair> pairs;
   for (std::size_t i = 0; i < listings.size(); ++i) {
@@ -177,6 +236,7 @@ SummaryWrite writeSummary(int fd, const SummaryFile* old, std::vector<SummaryLis
     for (std::uint64_t hash : listings[i].words.hashes)
       pairs.push_back({hash, slot});
   }
+  listings.clear();  // their words are in the pairs now
   sortByHash(pairs);
   pairs.erase(std::unique(pairs.begin(), pairs.end()), pairs.end());  // two keys, one hash
 
@@ -188,74 +248,70 @@ SummaryWrite writeSummary(int fd, const SummaryFile* old, std::vector<SummaryLis
   std::sort(nameOrder.begin(), nameOrder.end(),
             [&](std::uint32_t a, std::uint32_t b) { return slots[a].name < slots[b].name; });
 
-  std::uint64_t newWords = 0;
+  std::uint64_t words =
+      (old != nullptr ? old->wordCount() : 0) + (additions != nullptr ? additions->wordCount() : 0);
   for (std::size_t i = 0; i < pairs.size(); ++i)
-    newWords += i == 0 || pairs[i].hash != pairs[i - 1].hash ? 1 : 0;
-  const unsigned bucketBits = bucketBitsFor((old != nullptr ? old->wordCount() : 0) + newWords);
+    words += i == 0 || pairs[i].hash != pairs[i - 1].hash ? 1 : 0;
+  const unsigned bucketBits = bucketBitsFor(words);
   const std::size_t frontSize = kHeaderSize + slots.size() * kSlotSize + nameOrder.size() * 4 +
                                 ((std::size_t{1} << bucketBits) + 1) * 4;
 
-  // The words: the old entries and the new pairs merged in hash order.
+  // The words: the entries of both files and the new pairs merged in hash
+  // order. For each word, the slots from the additions and from the new
+  // listings come after every old slot, in this order, so that an old entry
+  // only needs them appended.
   RegionStream regions(fd, frontSize, bucketBits);
+  EntryCursor oldWords(old), addedWords(additions);
   std::size_t next = 0;
   std::string encoded;
-  std::vector<std::uint32_t> slotList;
-  auto addNewWordsBelow = [&](std::uint64_t hash, bool inclusive) {
-    while (next < pairs.size() &&
-           (pairs[next].hash < hash || (inclusive && pairs[next].hash == hash))) {
-      const std::uint64_t word = pairs[next].hash;
-      slotList.clear();
-      for (; next < pairs.size() && pairs[next].hash == word; ++next)
-        slotList.push_back(pairs[next].slot);
-      encoded.clear();
-      encodeEntry(word, slotList, encoded);
-      regions.add(word, encoded);
-    }
-  };
-  std::string entries;
-  for (std::uint32_t b = 0; old != nullptr && b < old->bucketCount(); ++b) {
-    if (!old->readRegion(b, entries))
-      return SummaryWrite::OldDamaged;
-    EntryReader reader(entries);
-    WordEntry entry;
-    while (reader.next(entry)) {
-      addNewWordsBelow(entry.hash, false);
-      const bool gains = next < pairs.size() && pairs[next].hash == entry.hash;
-      if (!gains && !compact) {
-        regions.add(entry.hash, entry.stored);
-        continue;
-      }
-      if (!compact) {
-        // The common case: new slots behind the old ones.
-        slotList.clear();
-        for (; next < pairs.size() && pairs[next].hash == entry.hash; ++next)
-          slotList.push_back(pairs[next].slot);
-        encoded.clear();
-        if (!appendEntry(entry, slotList, static_cast<std::uint32_t>(slots.size()), encoded))
-          return SummaryWrite::OldDamaged;
-        regions.add(entry.hash, encoded);
-        continue;
-      }
-      if (!decodeSlots(entry, oldSlots, slotList))
+  std::vector<std::uint32_t> gained, slotList, decoded;
+  for (;;) {
+    const std::uint64_t hash =
+        std::min({oldWords.hash(), addedWords.hash(),
+                  next < pairs.size() ? pairs[next].hash : EntryCursor::kNoHash});
+    if (oldWords.atEnd() && addedWords.atEnd() && next == pairs.size())
+      break;
+    gained.clear();
+    for (; !addedWords.atEnd() && addedWords.hash() == hash; addedWords.advance()) {
+      if (!decodeSlots(addedWords.entry(), addedSlots, decoded))
         return SummaryWrite::OldDamaged;
-      std::size_t used = 0;
-      for (std::uint32_t slot : slotList) {
-        if (renumbered[slot] != kNone)
-          slotList[used++] = renumbered[slot];
+      for (std::uint32_t slot : decoded) {
+        if (addedRenumbered[slot] != kNone)
+          gained.push_back(addedRenumbered[slot]);
       }
-      slotList.resize(used);
-      for (; next < pairs.size() && pairs[next].hash == entry.hash; ++next)
-        slotList.push_back(pairs[next].slot);  // new slots come after every old one
-      if (slotList.empty())
-        continue;
-      encoded.clear();
-      encodeEntry(entry.hash, slotList, encoded);
-      regions.add(entry.hash, encoded);
     }
-    if (reader.damaged())
-      return SummaryWrite::OldDamaged;
+    for (; next < pairs.size() && pairs[next].hash == hash; ++next)
+      gained.push_back(pairs[next].slot);
+    encoded.clear();
+    if (!oldWords.atEnd() && oldWords.hash() == hash) {
+      const WordEntry& entry = oldWords.entry();
+      if (!compact && gained.empty()) {
+        regions.add(hash, entry.stored);
+      } else if (!compact) {
+        if (!appendEntry(entry, gained, static_cast<std::uint32_t>(slots.size()), encoded))
+          return SummaryWrite::OldDamaged;
+      } else {
+        if (!decodeSlots(entry, oldSlots, slotList))
+          return SummaryWrite::OldDamaged;
+        std::size_t used = 0;
+        for (std::uint32_t slot : slotList) {
+          if (renumbered[slot] != kNone)
+            slotList[used++] = renumbered[slot];
+        }
+        slotList.resize(used);
+        slotList.insert(slotList.end(), gained.begin(), gained.end());
+        if (!slotList.empty())
+          encodeEntry(hash, slotList, encoded);
+      }
+      oldWords.advance();
+    } else if (!gained.empty()) {
+      encodeEntry(hash, gained, encoded);
+    }
+    if (!encoded.empty())
+      regions.add(hash, encoded);
   }
-  addNewWordsBelow(std::numeric_limits<std::uint64_t>::max(), true);
+  if (oldWords.damaged() || addedWords.damaged())
+    return SummaryWrite::OldDamaged;
   if (!regions.finish())
     return SummaryWrite::WriteFailed;
 

@@ -63,7 +63,7 @@
 // ZIP; one bucket (B = 0). Front: 64 + 2 x 56 + 2 x 4 + 2 x 4 = 192 bytes;
 // then the entries in hash order, MODEM: hash 02 00 (a list: slot 0) and ZIP:
 // hash 03 03 (a bitmap of one byte: slots 0 and 1, shorter than the list
-// 00 00), and the region's hash; fileSize 192 + 11 + 10 + 8 = 221.
+// 00 00), and the region's hash; fileSize 192 + 10 + 10 + 8 = 220.
 #pragma once
 
 #include <optional>
@@ -87,6 +87,11 @@ enum class SummaryWrite { Written, OldDamaged, WriteFailed };
 // did not check out (the file at fd is then incomplete; write again without
 // `old`). Names longer than 16 bytes are left out.
 SummaryWrite writeSummary(int fd, const SummaryFile* old, std::vector<SummaryListing> listings);
+// As above, with the listings of `additions` (may be nullptr) between those of
+// `old` and `listings`: a summary and its additions merged in one pass, with
+// memory for the slots and one region of each file, not for their words.
+SummaryWrite writeSummary(int fd, const SummaryFile* old, const SummaryFile* additions,
+                          std::vector<SummaryListing> listings);
 
 // Every listing of a summary with the hashes of its words (in no order);
 // nothing when a region is damaged.

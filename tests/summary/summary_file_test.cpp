@@ -77,7 +77,9 @@ TEST_F(SummaryFileTest, WritesTheDrawnExample) {
 
 // Runs of random listings over a few words (so that lists grow into bitmaps),
 // a listing often recorded again (so that slots are freed and compacted),
-// against a model of what the summary must hold.
+// against a model of what the summary must hold. Runs go to an additions file
+// that is now and then merged with the main file in one pass, as indexing
+// runs do; a listing's entry in the additions is the one that counts.
 TEST_F(SummaryFileTest, MergedRunsHoldTheLatestWordsOfEveryListing) {
   std::mt19937 random(15);
   std::vector<std::uint64_t> words;
@@ -85,7 +87,17 @@ TEST_F(SummaryFileTest, MergedRunsHoldTheLatestWordsOfEveryListing) {
     words.push_back(wordHash("W" + std::to_string(i)));
   Model model;
   std::uint32_t largestSlotCount = 0;
-  for (int generation = 0; generation < 60; ++generation) {
+  const std::string base = dir_.path("BASE"), additions = dir_.path("ADD");
+  auto writeFile = [](const std::string& to, const SummaryFile* old, const SummaryFile* more,
+                      std::vector<SummaryListing> run) {
+    const std::string temp = to + ".TMP";
+    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const SummaryWrite result = writeSummary(fd, old, more, std::move(run));
+    ::close(fd);
+    std::rename(temp.c_str(), to.c_str());
+    return result;
+  };
+  for (int generation = 0; generation < 80; ++generation) {
     std::vector<SummaryListing> run;
     for (int n = 0; n < 1 + static_cast<int>(random() % 12); ++n) {
       const std::string name = "QL" + std::to_string(100000 + random() % 40);
@@ -95,11 +107,25 @@ TEST_F(SummaryFileTest, MergedRunsHoldTheLatestWordsOfEveryListing) {
       model[name] = std::set<std::uint64_t>(hashes.begin(), hashes.end());
       run.push_back(listing(name, hashes));
     }
-    ASSERT_EQ(write(generation, std::move(run)), SummaryWrite::Written);
-    std::unique_ptr<SummaryFile> file = SummaryFile::open(path(generation));
-    ASSERT_TRUE(file);
-    ASSERT_EQ(contents(*file), model) << "generation " << generation;
-    largestSlotCount = std::max(largestSlotCount, file->slotCount());
+    std::unique_ptr<SummaryFile> oldBase = SummaryFile::open(base);
+    std::unique_ptr<SummaryFile> oldAdditions = SummaryFile::open(additions);
+    if (random() % 3 == 0) {
+      ASSERT_EQ(writeFile(base, oldBase.get(), oldAdditions.get(), std::move(run)),
+                SummaryWrite::Written);
+      ::unlink(additions.c_str());
+    } else {
+      ASSERT_EQ(writeFile(additions, oldAdditions.get(), nullptr, std::move(run)),
+                SummaryWrite::Written);
+    }
+    Model held;
+    for (const std::string& path : {base, additions}) {
+      if (std::unique_ptr<SummaryFile> file = SummaryFile::open(path)) {
+        for (auto& [name, hashes] : contents(*file))
+          held[name] = hashes;  // the additions come second and win
+        largestSlotCount = std::max(largestSlotCount, file->slotCount());
+      }
+    }
+    ASSERT_EQ(held, model) << "generation " << generation;
   }
   // Freed slots are dropped once they outnumber the used ones.
   EXPECT_LE(largestSlotCount, 2 * model.size() + 64 + 12);

@@ -99,40 +99,61 @@ bool decodeSlots(const WordEntry& entry, std::uint32_t slotCount, std::vector<st
   return true;
 }
 
-void encodeEntry(std::uint64_t hash, const std::vector<std::uint32_t>& slots, std::string& out) {
-  std::string list;
-  for (std::size_t i = 0; i < slots.size(); ++i)
-    putVarint(list, i == 0 ? slots[i] : slots[i] - slots[i - 1] - 1);
-  const std::size_t bitmapBytes = slots.empty() ? 0 : slots.back() / 8 + 1;
+namespace {
+
+std::size_t varintSize(std::uint64_t value) {
+  std::size_t size = 1;
+  while (value >= 0x80) {
+    value >>= 7;
+    ++size;
+  }
+  return size;
+}
+
+void putHash(std::string& out, std::uint64_t hash) {
   unsigned char number[8];
   put64(number, hash);
   out.append(reinterpret_cast<const char*>(number), 8);
-  if (bitmapBytes < list.size()) {
+}
+
+// Sets the bits of the slots in the bitmap that starts at out[at].
+void setBits(std::string& out, std::size_t at, const std::vector<std::uint32_t>& slots) {
+  for (std::uint32_t slot : slots)
+    out[at + slot / 8] = static_cast<char>(out[at + slot / 8] | 1 << (slot % 8));
+}
+
+}  // namespace
+
+void encodeEntry(std::uint64_t hash, const std::vector<std::uint32_t>& slots, std::string& out) {
+  std::size_t listBytes = 0;
+  for (std::size_t i = 0; i < slots.size(); ++i)
+    listBytes += varintSize(i == 0 ? slots[i] : slots[i] - slots[i - 1] - 1);
+  const std::size_t bitmapBytes = slots.empty() ? 0 : slots.back() / 8 + 1;
+  putHash(out, hash);
+  if (bitmapBytes < listBytes) {
     putVarint(out, std::uint64_t{bitmapBytes} << 1 | 1);
     const std::size_t at = out.size();
     out.append(bitmapBytes, '\0');
-    for (std::uint32_t slot : slots)
-      out[at + slot / 8] = static_cast<char>(out[at + slot / 8] | 1 << (slot % 8));
-  } else {
-    putVarint(out, std::uint64_t{list.size()} << 1);
-    out += list;
+    setBits(out, at, slots);
+    return;
   }
+  putVarint(out, std::uint64_t{listBytes} << 1);
+  for (std::size_t i = 0; i < slots.size(); ++i)
+    putVarint(out, i == 0 ? slots[i] : slots[i] - slots[i - 1] - 1);
 }
 
 bool appendEntry(const WordEntry& entry, const std::vector<std::uint32_t>& added,
                  std::uint32_t slotCount, std::string& out) {
   if (added.empty() || added.back() >= slotCount)
     return false;
-  unsigned char number[8];
-  put64(number, entry.hash);
   if (entry.bitmap) {
-    std::string bitmap(entry.payload);
-    bitmap.resize(std::max<std::size_t>(bitmap.size(), added.back() / 8 + 1), '\0');
-    for (std::uint32_t slot : added)
-      bitmap[slot / 8] = static_cast<char>(bitmap[slot / 8] | 1 << (slot % 8));
-    out.append(reinterpret_cast<const char*>(number), 8);
-    putVarint(out, std::uint64_t{bitmap.size()} << 1 | 1);
-    out += bitmap;
+    const std::size_t bytes = std::max<std::size_t>(entry.payload.size(), added.back() / 8 + 1);
+    putHash(out, entry.hash);
+    putVarint(out, std::uint64_t{bytes} << 1 | 1);
+    const std::size_t at = out.size();
+    out += entry.payload;
+    out.append(bytes - entry.payload.size(), '\0');
+    setBits(out, at, added);
     return true;
   }
   // The last slot of the list, then the distances to the added ones.
@@ -149,13 +170,14 @@ bool appendEntry(const WordEntry& entry, const std::vector<std::uint32_t>& added
   }
   if (!empty && last >= added.front())
     return false;
-  std::string list(entry.payload);
-  for (std::uint32_t slot : added) {
-    putVarint(list, empty ? slot : slot - last - 1);
-    last = slot;
-    empty = false;
+  std::size_t listBytes = entry.payload.size();
+  std::uint64_t previous = last;
+  for (std::size_t i = 0; i < added.size(); ++i) {
+    const bool first = empty && i == 0;
+    listBytes += varintSize(first ? added[i] : added[i] - previous - 1);
+    previous = added[i];
   }
-  if (added.back() / 8 + 1 < list.size()) {
+  if (added.back() / 8 + 1 < listBytes) {
     std::vector<std::uint32_t> slots;
     if (!decodeSlots(entry, slotCount, slots))
       return false;
@@ -163,9 +185,15 @@ bool appendEntry(const WordEntry& entry, const std::vector<std::uint32_t>& added
     encodeEntry(entry.hash, slots, out);
     return true;
   }
-  out.append(reinterpret_cast<const char*>(number), 8);
-  putVarint(out, std::uint64_t{list.size()} << 1);
-  out += list;
+  putHash(out, entry.hash);
+  putVarint(out, std::uint64_t{listBytes} << 1);
+  out += entry.payload;
+  previous = last;
+  for (std::size_t i = 0; i < added.size(); ++i) {
+    const bool first = empty && i == 0;
+    putVarint(out, first ? added[i] : added[i] - previous - 1);
+    previous = added[i];
+  }
   return true;
 }
 

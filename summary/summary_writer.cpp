@@ -15,7 +15,7 @@ namespace {
 
 constexpr std::uint32_t kNone = std::numeric_limits<std::uint32_t>::max();
 constexpr unsigned kMaxBucketBits = 24;
-constexpr std::size_t kFlushAt = 1 << 20;
+constexpr std::size_t kFlushAt = 64 * 1024;
 
 struct Slot {
   std::string name;  // empty: free
@@ -52,7 +52,7 @@ class RegionStream {
 
   void add(std::uint64_t hash, std::string_view stored) {
     closeRegionsBefore(bucketOf(hash, bucketBits_));
-    region_ += stored;
+    out_ += stored;
     ++words_;
   }
   // Closes the last regions; false when a write failed or the file grew too large.
@@ -66,19 +66,19 @@ class RegionStream {
   std::uint32_t words() const { return words_; }
 
  private:
+  // The open region is the end of out_, from regionAt_.
   void closeRegionsBefore(std::uint32_t bucket) {
     while (starts_.size() <= bucket) {
       unsigned char hash[8];
-      put64(hash,
-            bytesHash(reinterpret_cast<const unsigned char*>(region_.data()), region_.size()));
-      out_ += region_;
+      put64(hash, bytesHash(reinterpret_cast<const unsigned char*>(out_.data()) + regionAt_,
+                            out_.size() - regionAt_));
       out_.append(reinterpret_cast<const char*>(hash), 8);
-      region_.clear();
       if (size() > std::numeric_limits<std::uint32_t>::max())
         ok_ = false;
       starts_.push_back(static_cast<std::uint32_t>(size()));
       if (out_.size() >= kFlushAt)
         flush();
+      regionAt_ = out_.size();
     }
   }
   void flush() {
@@ -92,8 +92,8 @@ class RegionStream {
   unsigned bucketBits_;
   std::uint64_t written_;
   std::vector<std::uint32_t> starts_;
-  std::string region_;
   std::string out_;
+  std::size_t regionAt_ = 0;
   std::uint32_t words_ = 0;
   bool ok_ = true;
 };

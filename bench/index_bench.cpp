@@ -24,7 +24,7 @@
 #include <vector>
 
 #include "index/index_file.h"
-#include "kstio/console_log.h"
+#include "kstbase/console_log.h"
 
 namespace {
 

@@ -38,7 +38,7 @@
 #include "bench/bench_requests.h"
 #include "bench/ndx_words.h"
 #include "index/index_file.h"
-#include "kstio/console_log.h"
+#include "kstbase/console_log.h"
 
 extern char** environ;
 

@@ -6,7 +6,6 @@
 
 #include <cerrno>
 
-#include "index/coding.h"
 #include "kstbase/dos_path.h"
 
 namespace {
@@ -77,10 +76,6 @@ BinaryFile::~BinaryFile() {
   close();
 }
 
-bool BinaryFile::exists() const {
-  return exists(name_);
-}
-
 bool BinaryFile::exists(std::string_view path) {
   return dosPathExists(path);
 }
@@ -91,55 +86,6 @@ bool BinaryFile::isEmpty() const {
 
 std::int64_t BinaryFile::size() const {
   return cache_ ? cache_->size() : 0;
-}
-
-bool BinaryFile::seekTo(std::int32_t offset) {
-  if (!isOpen() || offset < 0)
-    return false;
-  position_ = offset;
-  return true;
-}
-
-bool BinaryFile::read(std::int32_t& value) {
-  unsigned char bytes[4];
-  if (!readBytes(bytes, 4))
-    return false;
-  value = getInt32(bytes);
-  return true;
-}
-
-bool BinaryFile::write(std::int32_t value) {
-  unsigned char bytes[4];
-  putInt32(bytes, value);
-  return writeBytes(bytes, 4);
-}
-
-bool BinaryFile::readBytes(void* buffer, std::size_t count) {
-  if (!isOpen() || !cache_->read(position_, buffer, count))
-    return false;
-  position_ += static_cast<std::int64_t>(count);
-  return true;
-}
-
-bool BinaryFile::writeBytes(const void* buffer, std::size_t count) {
-  if (!isOpen() || !cache_->write(position_, buffer, count))
-    return false;
-  position_ += static_cast<std::int64_t>(count);
-  return true;
-}
-
-bool BinaryFile::readInt32At(std::int32_t offset, std::int32_t& value) {
-  unsigned char bytes[4];
-  if (!readAt(offset, bytes, 4))
-    return false;
-  value = getInt32(bytes);
-  return true;
-}
-
-bool BinaryFile::writeInt32At(std::int32_t offset, std::int32_t value) {
-  unsigned char bytes[4];
-  putInt32(bytes, value);
-  return writeAt(offset, bytes, 4);
 }
 
 bool BinaryFile::flush() {

@@ -47,29 +47,20 @@ class BinaryFile {
   int openError() const { return openError_; }
 
   // True when the file system reports the path as present.
-  bool exists() const;
   static bool exists(std::string_view path);
   // True when the open file's length is 0.
   bool isEmpty() const;
   // The open file's length, data not yet written back included; 0 when closed.
   std::int64_t size() const;
 
-  // Stream-like operations at a current position.
-  bool seekTo(std::int32_t offset);
-  bool read(std::int32_t& value);
-  bool write(std::int32_t value);
-  bool readBytes(void* buffer, std::size_t count);
-  bool writeBytes(const void* buffer, std::size_t count);
-
-  // The same without a current position, for the hot paths of the storage.
+  // Reads and writes at an offset; false for a negative offset, a closed
+  // file, a read beyond the end or a write to a read-only file.
   bool readAt(std::int32_t offset, void* buffer, std::size_t count) {
     return cache_ && offset >= 0 && cache_->read(offset, buffer, count);
   }
   bool writeAt(std::int32_t offset, const void* buffer, std::size_t count) {
     return cache_ && offset >= 0 && cache_->write(offset, buffer, count);
   }
-  bool readInt32At(std::int32_t offset, std::int32_t& value);
-  bool writeInt32At(std::int32_t offset, std::int32_t value);
 
   // Writes every cached change to the operating system.
   bool flush();
@@ -88,6 +79,5 @@ class BinaryFile {
   bool readOnly_;
   int fd_ = -1;
   int openError_ = 0;
-  std::int64_t position_ = 0;
   std::optional<PageCache> cache_;  // held in place: one allocation less per file opened
 };

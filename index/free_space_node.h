@@ -1,5 +1,5 @@
 // free_space_node: the image of one FreeSpaceNode, the record in which
-// FileManager keeps free ranges of its file (FILEMGR.h draws the file).
+// FileManager keeps free ranges of its file (file_manager.h draws the file).
 //
 // Two layouts exist, chosen by the file header's nodeSize:
 //

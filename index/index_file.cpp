@@ -2,13 +2,13 @@
 
 #include <cerrno>
 
-#include "index/FILEMGR.h"
 #include "index/coding.h"
+#include "index/file_manager.h"
 #include "index/keyword_tree.h"
 #include "index/storage_error.h"
 #include "kstbase/check.h"
+#include "kstbase/console_log.h"
 #include "kstbase/dos_path.h"
-#include "kstio/console_log.h"
 
 namespace {
 
@@ -26,16 +26,6 @@ std::unique_ptr<FileManager> openFile(const std::string& path, IndexMode mode,
   const bool existed = BinaryFile::exists(path);
   throw FileError(FileError::Kind::Write, path,
                   path + (existed ? " cannot be opened." : " cannot be created."));
-}
-
-std::string pathFor(std::string_view listingName, const char* extension) {
-  KST_CHECK(listingName.size() >= 8);
-  std::string path = "INDEXES\\";
-  path += listingName[7];
-  path += '\\';
-  path += listingName;
-  path += extension;
-  return path;
 }
 
 }  // namespace
@@ -64,7 +54,6 @@ std::unique_ptr<IndexFile> IndexFile::openForSearch(const std::string& path) {
 IndexFile::IndexFile(const std::string& path, IndexMode mode, std::unique_ptr<FileManager> file)
     : path_(path), file_(std::move(file)), log_(consoleLog()) {
   tree_ = std::make_unique<KeywordTree>(*file_, TreeParameters{});
-  tree_->setComparator(compareKeysNoCase);
   useWordMap_ =
       mode == IndexMode::Build && tree_->keyLength() == WordMap::kKeyLength && !tree_->binaryKeys();
 }
@@ -195,12 +184,4 @@ bool IndexFile::sync() {
     return false;
   }
   return file_->sync();
-}
-
-std::string indexPath(std::string_view listingName) {
-  return pathFor(listingName, ".NDX");
-}
-
-std::string buildingIndexPath(std::string_view listingName) {
-  return pathFor(listingName, ".$$$");
 }

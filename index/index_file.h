@@ -1,6 +1,6 @@
 // index_file: the keyword index of one directory listing.
 //
-// An index file is one FileManager file (FILEMGR.h) holding one KeywordTree
+// An index file is one FileManager file (file_manager.h) holding one KeywordTree
 // (keyword_tree.h): the key is a word (its first 16 characters, ASCII case
 // ignored), the value the offset of the word's occurrence chain. FORMAT.md
 // draws the whole file. An occurrence chain is a list of 12-byte blocks:
@@ -26,6 +26,7 @@
 
 #include "index/binary_file.h"
 #include "index/distinct_records.h"
+#include "index/index_path.h"
 #include "index/word_map.h"
 
 class ConsoleLog;
@@ -96,8 +97,3 @@ class IndexFile {
   DistinctRecords seen_;
   ConsoleLog& log_;  // not owned: the process-wide progress stream
 };
-
-// "INDEXES\" + name[7] + "\" + name + ".NDX" (the caller guarantees
-// name.size() >= 8), and the ".$$$" twin under which an index is built.
-std::string indexPath(std::string_view listingName);
-std::string buildingIndexPath(std::string_view listingName);

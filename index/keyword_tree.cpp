@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "index/FILEMGR.h"
 #include "index/coding.h"
+#include "index/file_manager.h"
 #include "index/node_cache.h"
 #include "kstbase/check.h"
 
@@ -23,14 +23,6 @@ constexpr int kFlagsAt = 36;
 
 constexpr int kMaxKeyLength = 1024;
 constexpr int kMaxOrder = 1024;
-
-int compareText(const char* a, const char* b, int n) {
-  return std::strncmp(a, b, static_cast<std::size_t>(n));
-}
-
-int compareBytes(const char* a, const char* b, int n) {
-  return std::memcmp(a, b, static_cast<std::size_t>(n));
-}
 
 // The first of count keys (keyLength bytes apart) that is not less than the
 // sought key, count if none; storedVsKey(stored) compares a key with it.
@@ -77,8 +69,7 @@ KeywordTree::KeywordTree(FileManager& file, const TreeParameters& parameters) : 
   KST_CHECK(parameters.order >= 1 && parameters.order <= kMaxOrder);
   KST_CHECK(parameters.cacheSlots >= 1);
   legacy_ = parameters.legacyLayout;
-  headerOffset_ = parameters.headerOffset;
-  const bool create = headerOffset_ == -1 && (parameters.createMode == 1 || file_.start() == -1);
+  const bool create = file_.start() == -1;
   if (create && file_.readOnly()) {
     // A read-only file without a tree: an empty tree, nothing written.
     createHeader(parameters);
@@ -87,17 +78,15 @@ KeywordTree::KeywordTree(FileManager& file, const TreeParameters& parameters) : 
     headerOffset_ = file_.allocate(legacy_ ? 4 : kHeaderSize);
     writeHeader();
   } else {
-    if (headerOffset_ == -1)
-      headerOffset_ = file_.start();
+    headerOffset_ = file_.start();
     readHeader();
     if (legacy_) {
-      takeLayout(parameters.keyLength, parameters.order, parameters.binaryKeys);
+      takeLayout(parameters.keyLength, parameters.order, false);
     } else {
       takeLayout(getInt32(header_ + kKeyLengthAt), getInt32(header_ + kOrderAt),
                  (getInt32(header_ + kFlagsAt) & 1) != 0);
     }
   }
-  compare_ = binaryKeys_ && !legacy_ ? compareBytes : compareText;
   cache_ = std::make_unique<NodeCache>(file_, parameters.cacheSlots, nodeSize_);
   key_.resize(static_cast<std::size_t>(keyLength_));
   pendingKey_.resize(static_cast<std::size_t>(keyLength_));
@@ -125,8 +114,8 @@ void KeywordTree::createHeader(const TreeParameters& parameters) {
   putInt32(header_ + kMinFillAt, std::min(parameters.order, parameters.minimumFill));
   putInt32(header_ + kReserved2At, -1);
   putInt32(header_ + 32, 0);
-  putInt32(header_ + kFlagsAt, parameters.binaryKeys ? 1 : 0);
-  takeLayout(parameters.keyLength, parameters.order, parameters.binaryKeys);
+  putInt32(header_ + kFlagsAt, 0);
+  takeLayout(parameters.keyLength, parameters.order, false);
 }
 
 // Reads the header at the header offset. A block without version 512 holds a
@@ -165,13 +154,6 @@ void KeywordTree::takeLayout(int keyLength, int order, bool binaryKeys) {
   binaryKeys_ = binaryKeys;
   textKeys16_ = keyLength == folded_key::FoldedKey::kLength && !binaryKeys;
   nodeSize_ = 16 * order + 8 + 2 * order * keyLength;
-}
-
-KeyComparator KeywordTree::setComparator(KeyComparator comparator) {
-  KeyComparator previous = compare_;
-  compare_ = comparator;
-  path_.valid = false;
-  return previous;
 }
 
 std::int32_t KeywordTree::root() const {
@@ -360,8 +342,8 @@ int KeywordTree::lowerBound(const unsigned char* node) const {
     });
   }
   return lowerBoundIn(keys, count, keyLength_, [this](const unsigned char* stored) {
-    return compare_(reinterpret_cast<const char*>(stored),
-                    reinterpret_cast<const char*>(key_.data()), keyLength_);
+    return compareKeysNoCase(reinterpret_cast<const char*>(stored),
+                             reinterpret_cast<const char*>(key_.data()), keyLength_);
   });
 }
 
@@ -424,11 +406,11 @@ void KeywordTree::copyKey(unsigned char* slot, const unsigned char* key,
   std::memset(slot + length, 0, static_cast<std::size_t>(keyLength_) - length);
 }
 
-// The sought key as a key slot, and, when the comparator is compareKeysNoCase
-// over 16-byte keys, folded once for the word-wise comparison.
+// The sought key as a key slot, and, for 16-byte text keys, folded once for
+// the word-wise comparison.
 void KeywordTree::setKey(std::string_view key) {
   copyKey(key_.data(), reinterpret_cast<const unsigned char*>(key.data()), key.size());
-  folded_ = textKeys16_ && compare_ == compareKeysNoCase;
+  folded_ = textKeys16_;
   if (folded_)
     probe_ = folded_key::FoldedKey(key_.data());
 }
@@ -453,8 +435,8 @@ bool KeywordTree::sameKey(std::string_view key) const {
 bool KeywordTree::equalsKey(const unsigned char* stored) const {
   if (folded_)
     return probe_.storedVsThis(stored) == 0;
-  return compare_(reinterpret_cast<const char*>(key_.data()), reinterpret_cast<const char*>(stored),
-                  keyLength_) == 0;
+  return compareKeysNoCase(reinterpret_cast<const char*>(key_.data()),
+                           reinterpret_cast<const char*>(stored), keyLength_) == 0;
 }
 
 std::int32_t KeywordTree::countOf(const unsigned char* node) const {

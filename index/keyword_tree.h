@@ -53,20 +53,18 @@
 class FileManager;
 class NodeCache;
 
-// Compares at most n characters of two keys: <0, 0 or >0.
-using KeyComparator = int (*)(const char* a, const char* b, int n);
-
-// Compares at most n characters without regard to the case of ASCII letters
-// (A-Z fold to a-z; nothing else changes): the first folded difference, as
-// unsigned bytes, or 0 at the first position where both are zero.
+// The tree's comparator: at most n characters without regard to the case of
+// ASCII letters (A-Z fold to a-z; nothing else changes): the first folded
+// difference, as unsigned bytes, or 0 at the first position where both are
+// zero. Binary keys too are compared so.
 int compareKeysNoCase(const char* a, const char* b, int n);
 
+// The layout of a new tree (an existing tree's header gives its own). The
+// index uses the defaults; smaller shapes and the legacy layout serve the
+// tests of the reader, which accepts them.
 struct TreeParameters {
   int cacheSlots = 10;
-  int createMode = 0;  // 1: always make a new header block
   int keyLength = 16;
-  bool binaryKeys = false;
-  std::int32_t headerOffset = -1;  // -1: the file's start block
   bool legacyLayout = false;
   int order = 10;
   int minimumFill = 10;
@@ -77,17 +75,14 @@ class KeywordTree {
   static constexpr std::int32_t kVersion = 512;
   static constexpr std::int32_t kHeaderSize = 40;
 
-  // Opens the tree whose header is at the header offset, or creates one (see
-  // TreeParameters). On a read-only file without any block the tree is simply
-  // empty and nothing is written.
+  // Opens the tree whose header is the file's first block, or creates one
+  // there when the file has no block yet (see TreeParameters). On a read-only file without any
+  // block the tree is simply empty and nothing is written.
   KeywordTree(FileManager& file, const TreeParameters& parameters = {});
   // close(), swallowing errors.
   virtual ~KeywordTree();
   KeywordTree(const KeywordTree&) = delete;
   KeywordTree& operator=(const KeywordTree&) = delete;
-
-  // Replaces the comparator; returns the previous one.
-  KeyComparator setComparator(KeyComparator comparator);
 
   // True when an equal key is present: value is then its value and, when
   // storedKey is given, the stored key text. When absent: false, value -1.
@@ -167,14 +162,13 @@ class KeywordTree {
   bool binaryKeys_ = false;
   bool textKeys16_ = false;  // 16-byte text keys: slots made word-wise
   std::int32_t nodeSize_ = 0;
-  KeyComparator compare_ = nullptr;
   std::unique_ptr<NodeCache> cache_;
   // Made by the first insert (a tree that is only searched needs none).
   std::vector<unsigned char> rootNode_;   // builds a new root
   std::vector<unsigned char> work_;       // the node being worked on
   std::vector<unsigned char> splitNode_;  // the new right node of a split
   std::vector<unsigned char> key_;        // the sought key, as a key slot
-  bool folded_ = false;                   // probe_ holds key_ for compareKeysNoCase
+  bool folded_ = false;                   // probe_ holds key_, folded
   folded_key::FoldedKey probe_;
   Path path_;
   std::vector<unsigned char> pendingKey_;

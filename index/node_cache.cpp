@@ -4,7 +4,7 @@
 #include <cstring>
 #include <memory>
 
-#include "index/FILEMGR.h"
+#include "index/file_manager.h"
 
 NodeCache::NodeCache(FileManager& file, int slots, std::int32_t nodeSize)
     : file_(file),

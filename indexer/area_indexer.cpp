@@ -2,9 +2,10 @@
 
 #include "indexer/host_paths.h"
 #include "indexer/listing_indexer.h"
+#include "kstbase/console_log.h"
+#include "kstbase/database.h"
 #include "kstbase/engine_context.h"
 #include "kstbase/system_error.h"
-#include "kstio/console_log.h"
 #include "kstio/screen.h"
 #include "summary/summary_batch.h"
 
@@ -17,22 +18,22 @@ void announceListing(const std::string& dirFile) {
 
 }  // namespace
 
-bool indexArea(const std::string& areaName) {
+bool indexArea(const HostPaths& host, const std::string& areaName) {
   SummaryBatch summary;  // the finished listings go into the summary when the run ends
   Screen& s = screen();
   s.setForeground(colour::kWhite);
   s.setBackground(colour::kBlack);
-  s.clearRegion(0, 0, kScreenColumns - 1, kScreenRows - 1);
+  s.clearRegion(0, 0, s.columns() - 1, s.rows() - 1);
   consoleLog() << "Indexing Area: " << areaName << ConsoleLog::endl;
   consoleLog().flush();
 
-  Database area(areaTablePath(areaName), engineContext());
+  Database area(host.areaTablePath(areaName), engineContext());
   area.open();
   bool aborted = false;
   while (!area.eof() && !aborted) {
     std::string dirFile = area.field("DIRFILE").text(DataField::kBoth);
     announceListing(dirFile);
-    aborted = ListingIndexer(dirFile).indexListing();
+    aborted = ListingIndexer(host, dirFile).indexListing();
     if (!aborted)
       area.skip();
   }
@@ -40,9 +41,9 @@ bool indexArea(const std::string& areaName) {
   return aborted;
 }
 
-void indexSingleListing(const std::string& areaName, long listingNumber) {
+void indexSingleListing(const HostPaths& host, const std::string& areaName, long listingNumber) {
   SummaryBatch summary;
-  Database area(areaTablePath(areaName), engineContext());
+  Database area(host.areaTablePath(areaName), engineContext());
   area.open();
   if (listingNumber < 1 || listingNumber > area.recordCount()) {
     std::string fileName = area.fileName();
@@ -54,5 +55,5 @@ void indexSingleListing(const std::string& areaName, long listingNumber) {
   area.close();
   consoleLog() << ConsoleLog::endl;
   announceListing(dirFile);
-  ListingIndexer(dirFile).indexListing();
+  ListingIndexer(host, dirFile).indexListing();
 }

@@ -14,10 +14,12 @@
 
 #include <string>
 
+class HostPaths;
+
 // Clears the screen, then indexes every listing of the area in table order.
 // True when Escape aborted a listing; the rest of the area is then skipped.
-bool indexArea(const std::string& areaName);
+bool indexArea(const HostPaths& host, const std::string& areaName);
 
 // Indexes the area's listing number `listingNumber` (records count from 1).
 // A number that names no record of the area table raises SystemError.
-void indexSingleListing(const std::string& areaName, long listingNumber);
+void indexSingleListing(const HostPaths& host, const std::string& areaName, long listingNumber);

@@ -8,9 +8,9 @@
 #include <cerrno>
 #include <thread>
 
+#include "kstbase/console_log.h"
 #include "kstbase/dos_path.h"
 #include "kstbase/system_error.h"
-#include "kstio/console_log.h"
 
 namespace {
 

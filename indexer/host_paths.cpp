@@ -1,36 +1,15 @@
 #include "indexer/host_paths.h"
 
-namespace {
-std::string g_setupPath;
+std::string HostPaths::areaListPath() const {
+  return setupPath_ + "CTL\\_ANAMES.DBF";
+}
+std::string HostPaths::areaTablePath(std::string_view area) const {
+  return setupPath_ + "AREAS\\" + std::string(area);
+}
+std::string HostPaths::areaTablePattern() const {
+  return setupPath_ + "AREAS\\*.DBF";
 }
 
-const std::string& hostSetupPath() {
-  return g_setupPath;
-}
-void setHostSetupPath(std::string path) {
-  g_setupPath = std::move(path);
-}
-
-std::string areaListPath() {
-  return g_setupPath + "CTL\\_ANAMES.DBF";
-}
-std::string areaTablePath(std::string_view area) {
-  return g_setupPath + "AREAS\\" + std::string(area);
-}
-std::string areaTablePattern() {
-  return g_setupPath + "AREAS\\*.DBF";
-}
-
-std::string listingTablePath(std::string_view listingName) {
-  return g_setupPath + "DIRFILES\\" + listingName[7] + "\\" + std::string(listingName);
-}
-
-bool isPlainListingName(std::string_view name) {
-  if (name.size() < 8)
-    return false;
-  for (unsigned char c : name) {
-    if (c < 32 || c == 127 || c == '/' || c == '\\' || c == ':')
-      return false;
-  }
-  return true;
+std::string HostPaths::listingTablePath(std::string_view listingName) const {
+  return setupPath_ + "DIRFILES\\" + listingName[7] + "\\" + std::string(listingName);
 }

@@ -1,6 +1,6 @@
 // host_paths: where the host keeps its tables. Every host path is the host
-// setup directory S (ZARSETPATH, read from the control table at start-up)
-// used as a plain text prefix:
+// setup directory S (ZARSETPATH, read from the control table at start-up and
+// kept by the shell) used as a plain text prefix:
 //
 //   S + "CTL\_ANAMES.DBF"                          the list of file areas (FILEAREA)
 //   S + "AREAS\" + area                            one area's listings (DIRFILE)
@@ -13,14 +13,17 @@
 #include <string>
 #include <string_view>
 
-const std::string& hostSetupPath();
-void setHostSetupPath(std::string path);
+class HostPaths {
+ public:
+  explicit HostPaths(std::string setupPath = {}) : setupPath_(std::move(setupPath)) {}
 
-std::string areaListPath();
-std::string areaTablePath(std::string_view area);
-std::string areaTablePattern();
-std::string listingTablePath(std::string_view listingName);
+  const std::string& setupPath() const { return setupPath_; }
 
-// A listing name that may become a path: at least 8 characters (the 8th picks
-// the index folder) and no "/", "\", ":" or control characters.
-bool isPlainListingName(std::string_view name);
+  std::string areaListPath() const;
+  std::string areaTablePath(std::string_view area) const;
+  std::string areaTablePattern() const;
+  std::string listingTablePath(std::string_view listingName) const;
+
+ private:
+  std::string setupPath_;
+};

@@ -7,12 +7,13 @@
 #include "indexer/description_words.h"
 #include "indexer/host_paths.h"
 #include "indexer/listing_table.h"
+#include "kstbase/console_log.h"
+#include "kstbase/database.h"
 #include "kstbase/dos_path.h"
 #include "kstbase/engine_context.h"
 #include "kstbase/file_utils.h"
 #include "kstbase/system_error.h"
 #include "kstbase/text.h"
-#include "kstio/console_log.h"
 #include "kstio/keyboard.h"
 #include "summary/summary_batch.h"
 
@@ -74,12 +75,13 @@ void replaceIndex(IndexFile& index, const std::string& building, const std::stri
 
 }  // namespace
 
-ListingIndexer::ListingIndexer(std::string_view dirFile)
+ListingIndexer::ListingIndexer(const HostPaths& host, std::string_view dirFile)
     : listingName_(text::before(dirFile, '.')) {
   if (!isPlainListingName(listingName_)) {
     throw SystemError("\"" + std::string(dirFile) +
                       "\" is not a listing name (at least 8 characters, no path separator).");
   }
+  tablePath_ = host.listingTablePath(listingName_);
 }
 
 ListingIndexer::~ListingIndexer() = default;
@@ -88,7 +90,7 @@ bool ListingIndexer::indexListing() {
   const std::string building = buildingIndexPath(listingName_);
   const std::string finished = indexPath(listingName_);
   BuildLock lock(building);  // waits for another run of this listing; empties the ".$$$"
-  ListingTable table(listingTablePath(listingName_), engineContext());
+  ListingTable table(tablePath_, engineContext());
   IndexFile index(building, IndexMode::Build);
   table.open();
   bool aborted = indexRecords(table, index);

@@ -35,11 +35,14 @@
 #include <string>
 #include <string_view>
 
+class HostPaths;
+
 class ListingIndexer {
  public:
   // Refuses (SystemError) a DIRFILE value whose listing name is not a plain
-  // file name of at least 8 characters (host_paths.h, isPlainListingName).
-  explicit ListingIndexer(std::string_view dirFile);
+  // file name of at least 8 characters (index_path.h, isPlainListingName).
+  // The listing table is found below the host's setup path.
+  ListingIndexer(const HostPaths& host, std::string_view dirFile);
   virtual ~ListingIndexer();
 
   // Builds the index; true when Escape aborted the run, false when it completed.
@@ -49,4 +52,5 @@ class ListingIndexer {
 
  private:
   std::string listingName_;
+  std::string tablePath_;
 };

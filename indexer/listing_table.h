@@ -17,7 +17,7 @@
 #include <string>
 #include <string_view>
 
-#include "kstbase/datfield.h"
+#include "kstbase/database.h"
 
 class ListingTable {
  public:

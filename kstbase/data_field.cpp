@@ -1,6 +1,8 @@
 // DataField: one field of the current record, read and written as the raw
 // fixed-width bytes of the record (the engine's string readers trim, which
 // would take the trim modes away from this layer).
+#include "kstbase/data_field.h"
+
 #include <shapefil.h>
 
 #include <cmath>
@@ -9,8 +11,8 @@
 #include <cstring>
 
 #include "kstbase/check.h"
+#include "kstbase/database.h"
 #include "kstbase/database_handle.h"
-#include "kstbase/datfield.h"
 #include "kstbase/text.h"
 
 namespace {

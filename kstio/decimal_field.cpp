@@ -1,8 +1,8 @@
-// DecimalField: numbers with a fixed number of decimals (see entry_field.h).
+#include "kstio/decimal_field.h"
+
 #include <cstdio>
 #include <cstdlib>
 
-#include "kstio/entry_field.h"
 #include "kstio/screen.h"
 
 namespace {

@@ -69,7 +69,12 @@ void EntryField::beginRun(Keyboard& keyboard) {
   row_ = screen().cursorRow();
   writeAt(0, text_);
   placeCursor();
+  showInsertMode(keyboard);
+}
+
+void EntryField::showInsertMode(Keyboard& keyboard) {
   screen().setCursorShape(keyboard.insertMode() ? cursor::kBlock : cursor::kNormal);
+  screen().setInsertMarker(keyboard.insertMode());
 }
 
 void EntryField::wipe() {
@@ -81,6 +86,7 @@ void EntryField::wipe() {
 
 int EntryField::endRun() {
   screen().setCursorShape(cursor::kHidden);
+  screen().setInsertMarker(false);
   return lastKey_;
 }
 
@@ -152,7 +158,7 @@ void EntryField::editKey(Keyboard& keyboard) {
       break;
     case key::kIns:
       keyboard.setInsertMode(!keyboard.insertMode());
-      screen().setCursorShape(keyboard.insertMode() ? cursor::kBlock : cursor::kNormal);
+      showInsertMode(keyboard);
       break;
     case key::kDel:
       if (cursorPosition_ < length) {

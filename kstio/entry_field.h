@@ -14,6 +14,8 @@
 // Type-over: a character typed first replaces the whole value; moving first
 //          with the cursor keys edits it.
 // Cursor:  block in insert mode, underline otherwise; hidden after the run.
+//          While the field runs in insert mode the status line shows "INS"
+//          (terminals that cannot change the cursor's shape show that).
 //
 // Kinds:   TextField (text), IntegerField (digits, "-" first), DecimalField
 //          (a point and a fixed number of decimals), LogicalField (Y or N).
@@ -77,7 +79,9 @@ class EntryField {
   // Writes `text` from field position `position`.
   void writeAt(int position, const std::string& text);
   int readKey(Keyboard& keyboard);
-  // End of a run: cursor hidden; returns the last key.
+  // The cursor's shape and the status line's "INS" marker for the insert mode.
+  void showInsertMode(Keyboard& keyboard);
+  // End of a run: cursor hidden, no insert marker; returns the last key.
   int endRun();
 
   template <typename T>
@@ -110,29 +114,6 @@ class IntegerField : public EntryField {
   IntegerField(std::int32_t& value, int maximumLength);
   void load() override;
   int run(Keyboard& keyboard) override;
-};
-
-// The edit text always holds one point and exactly `decimals` digits after it.
-// Digits after the point overwrite; at the point they go in before it; the
-// integer part holds at most width - decimals - 1 characters; "-" only first;
-// "." jumps behind the point; Backspace/Del on a decimal shift the later
-// decimals left and append a zero; Ctrl-Y does nothing.
-class DecimalField : public EntryField {
- public:
-  DecimalField(double& value, int width, int decimals);
-  void load() override;
-  int run(Keyboard& keyboard) override;
-  void insertChar(int character, Keyboard& keyboard) override;
-  void editKey(Keyboard& keyboard) override;
-
- private:
-  std::size_t point() const { return text_.find('.'); }
-  // The empty value: the point and `decimals` zeros.
-  std::string emptyText() const;
-  // Shows the whole field again, padded to its width, and places the cursor.
-  void redraw();
-
-  int decimals_;
 };
 
 // Y or N in one cell; y and n are taken as Y and N, other characters ignored.

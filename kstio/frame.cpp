@@ -62,7 +62,7 @@ std::string Frame::fittedTitle() const {
 }
 
 void Frame::draw() {
-  if (!Screen::validRectangle(left_, top_, right_, bottom_) || width_ < 2 || height_ < 2)
+  if (!screen().validRectangle(left_, top_, right_, bottom_) || width_ < 2 || height_ < 2)
     return;
   Screen& out = screen();
   const int rowWidth = width_ + shadowWidth_;

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "kstio/terminal_poll_keyboard.h"
+#include "kstio/termios_keyboard.h"
 
 Keyboard::Keyboard() {
   addExitKey(key::kEscape);

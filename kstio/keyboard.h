@@ -41,7 +41,6 @@ class Keyboard {
   bool insertMode() const { return insertMode_; }
   void setInsertMode(bool on) { insertMode_ = on; }
   bool typeOver() const { return typeOver_; }
-  void setTypeOver(bool on) { typeOver_ = on; }
 
  private:
   struct ExitKey {

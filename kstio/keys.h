@@ -24,10 +24,6 @@ constexpr int kPgDn = 0x5100;
 constexpr int kIns = 0x5200;
 constexpr int kDel = 0x5300;
 
-// A key that produced a character (printable or control), 1-255.
-constexpr bool isCharacter(int code) {
-  return code > 0 && code < 256;
-}
 // A printable character, 32-255.
 constexpr bool isPrintable(int code) {
   return code >= 32 && code < 256;

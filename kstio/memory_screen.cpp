@@ -7,12 +7,39 @@ const char kDesktopNotice[] = "  | Keyword file search for the BBS";
 namespace {
 
 constexpr std::size_t kTitleLimit = 28;
-constexpr std::uint8_t kDesktopAttribute = 0x79;  // light blue on light grey
-constexpr std::uint8_t kStatusAttribute = 0x74;   // red on light grey
+constexpr char kInsertMarker[] = "INS";
 
 }  // namespace
 
-MemoryScreen::MemoryScreen() = default;
+MemoryScreen::MemoryScreen() : cells_(kScreenCells) {}
+
+void MemoryScreen::resize(int columns, int rows) {
+  if (columns == columns_ && rows == rows_)
+    return;
+  std::vector<Cell> old = std::move(cells_);
+  const int oldColumns = columns_, oldRows = rows_;
+  columns_ = columns;
+  rows_ = rows;
+  // Rows of the old screen that move (the status line stays the last row).
+  int keptRows = std::min(oldRows, rows);
+  int shift = 0;
+  if (desktop_) {
+    cells_.assign(static_cast<std::size_t>(columns * rows), Cell{});
+    drawDesktop(nullptr);
+    keptRows = std::min(oldRows, rows) - 1;
+  } else {
+    cells_.assign(static_cast<std::size_t>(columns * rows), Cell{' ', attribute_});
+    shift = std::max(0, row_ - (rows - 1));
+    keptRows = std::min(oldRows - shift, rows);
+  }
+  const int width = std::min(oldColumns, columns);
+  for (int y = 0; y < keptRows; ++y) {
+    const Cell* from = &old[static_cast<std::size_t>((y + shift) * oldColumns)];
+    std::copy(from, from + width, at(0, y));
+  }
+  row_ = static_cast<std::uint16_t>(std::min(row_ - shift, rows - 1));
+  column_ = static_cast<std::uint16_t>(std::min<int>(column_, columns - 1));
+}
 
 MemoryScreen::~MemoryScreen() {
   shape_ = cursor::kNormal;
@@ -42,6 +69,8 @@ void MemoryScreen::restoreState(const ScreenState& state) {
 void MemoryScreen::clearRegion(int left, int top, int right, int bottom) {
   if (!validRectangle(left, top, right, bottom))
     return;
+  if (left == 0 && top == 0 && right == columns_ - 1 && bottom == rows_ - 1)
+    desktop_ = false;
   for (int y = top; y <= bottom; ++y) {
     std::fill(at(left, y), at(right, y) + 1, Cell{' ', attribute_});
   }
@@ -56,15 +85,51 @@ void MemoryScreen::drawDesktop(const char* title) {
     status_ += kDesktopNotice;
   }
   std::string line = status_;
-  line.resize(kScreenColumns, ' ');
-  std::array<std::uint8_t, kScreenCells * 2> image;
-  for (std::size_t i = 0; i < kScreenCells; ++i) {
-    bool status = i >= kScreenCells - kScreenColumns;
-    image[2 * i] =
-        status ? static_cast<std::uint8_t>(line[i % kScreenColumns]) : glyph::kLightShade;
+  line.resize(static_cast<std::size_t>(columns_), ' ');
+  const std::size_t cells = cells_.size();
+  const std::size_t statusStart = cells - static_cast<std::size_t>(columns_);
+  std::vector<std::uint8_t> image(cells * 2);
+  for (std::size_t i = 0; i < cells; ++i) {
+    bool status = i >= statusStart;
+    image[2 * i] = status ? static_cast<std::uint8_t>(line[i - statusStart]) : glyph::kLightShade;
     image[2 * i + 1] = status ? kStatusAttribute : kDesktopAttribute;
   }
-  writeCells(0, 0, kScreenColumns - 1, kScreenRows - 1, image.data());
+  writeCells(0, 0, columns_ - 1, rows_ - 1, image.data());
+  desktop_ = true;
+}
+
+std::pair<std::string, int> MemoryScreen::overlay() const {
+  std::string text = hint_;
+  if (insertMarker_)
+    text += text.empty() ? kInsertMarker : std::string("  ") + kInsertMarker;
+  // One blank at the right edge, and at least one between the status text and the overlay.
+  const int start = columns_ - 1 - static_cast<int>(text.size());
+  if (text.empty() || start < 1)
+    return {};
+  const int y = rows_ - 1;
+  for (int x = start - 1; x < columns_; ++x) {
+    const Cell& c = cell(x, y);
+    if (c.character != ' ' || c.attribute != kStatusAttribute)
+      return {};
+  }
+  return {text, start};
+}
+
+MemoryScreen::Cell MemoryScreen::shownCell(int x, int y) const {
+  Cell c = cell(x, y);
+  if (y == rows_ - 1 && (!hint_.empty() || insertMarker_)) {
+    auto [text, start] = overlay();
+    if (!text.empty() && x >= start && x < start + static_cast<int>(text.size()))
+      c.character = static_cast<std::uint8_t>(text[static_cast<std::size_t>(x - start)]);
+  }
+  return c;
+}
+
+std::string MemoryScreen::shownRow(int y) const {
+  std::string text(static_cast<std::size_t>(columns_), ' ');
+  for (int x = 0; x < columns_; ++x)
+    text[static_cast<std::size_t>(x)] = static_cast<char>(shownCell(x, y).character);
+  return text;
 }
 
 void MemoryScreen::newLines(int count) {
@@ -78,8 +143,8 @@ void MemoryScreen::carriageReturn() {
 
 void MemoryScreen::lineFeed(int count) {
   for (int i = 0; i < count; ++i) {
-    if (row_ >= kScreenRows - 1) {
-      scrollUp(0, 0, kScreenColumns - 1, kScreenRows - 1, 1, attribute_);
+    if (row_ >= rows_ - 1) {
+      scrollUp(0, 0, columns_ - 1, rows_ - 1, 1, attribute_);
     } else {
       ++row_;
     }
@@ -87,14 +152,14 @@ void MemoryScreen::lineFeed(int count) {
 }
 
 void MemoryScreen::writeText(const char* text, std::size_t count) {
-  if (column_ < kScreenColumns && row_ < kScreenRows) {
-    std::size_t start = row_ * kScreenColumns + column_;
-    std::size_t fit = std::min(count, kScreenCells - start);
+  if (column_ < columns_ && row_ < rows_) {
+    std::size_t start = index(column_, row_);
+    std::size_t fit = std::min(count, cells_.size() - start);
     for (std::size_t i = 0; i < fit; ++i) {
       cells_[start + i] = Cell{static_cast<std::uint8_t>(text[i]), attribute_};
     }
   }
-  column_ = static_cast<std::uint16_t>((column_ + count) % kScreenColumns);
+  column_ = static_cast<std::uint16_t>((column_ + count) % static_cast<std::size_t>(columns_));
 }
 
 void MemoryScreen::writeTeletype(std::string_view text) {
@@ -103,8 +168,8 @@ void MemoryScreen::writeTeletype(std::string_view text) {
 }
 
 void MemoryScreen::teletypeCharacter(std::uint8_t c) {
-  row_ = std::min<std::uint16_t>(row_, kScreenRows - 1);
-  column_ = std::min<std::uint16_t>(column_, kScreenColumns - 1);
+  row_ = static_cast<std::uint16_t>(std::min<int>(row_, rows_ - 1));
+  column_ = static_cast<std::uint16_t>(std::min<int>(column_, columns_ - 1));
   switch (c) {
     case 7:
       ringBell();
@@ -121,7 +186,7 @@ void MemoryScreen::teletypeCharacter(std::uint8_t c) {
       return;
     default:
       at(column_, row_)->character = c;
-      if (++column_ == kScreenColumns) {
+      if (++column_ == columns_) {
         column_ = 0;
         lineFeed(1);
       }
@@ -190,8 +255,8 @@ void MemoryScreen::scrollUp(int left, int top, int right, int bottom, int lines,
 }
 
 std::string MemoryScreen::row(int y) const {
-  std::string text(kScreenColumns, ' ');
-  for (int x = 0; x < kScreenColumns; ++x)
+  std::string text(static_cast<std::size_t>(columns_), ' ');
+  for (int x = 0; x < columns_; ++x)
     text[x] = static_cast<char>(cell(x, y).character);
   return text;
 }

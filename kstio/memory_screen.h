@@ -1,12 +1,15 @@
-// memory_screen: the Screen as an 80 x 25 cell buffer in memory.
+// memory_screen: the Screen as a cell buffer in memory, 80 x 25 unless resized.
 //
 // Every Screen operation works on this buffer; nothing is shown anywhere.
 // Tests and the command-line modes draw here; TerminalScreen keeps its cells
-// in the same buffer and shows them on the terminal when refreshed. The test
-// accessors (row, cell, bells) read the buffer back.
+// in the same buffer, sized to the terminal, and shows them on the terminal
+// when refreshed. The test accessors (row, cell, shownRow, bells) read the
+// buffer back.
 #pragma once
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "kstio/screen.h"
 
@@ -44,27 +47,53 @@ class MemoryScreen : public Screen {
                 std::uint8_t attribute) override;
   std::uint8_t attribute() const override { return attribute_; }
   void setAttribute(std::uint8_t attribute) override { attribute_ = attribute; }
+  int columns() const override { return columns_; }
+  int rows() const override { return rows_; }
+  bool showsDesktop() const override { return desktop_; }
+  void setShowsDesktop(bool desktop) override { desktop_ = desktop; }
+  void setKeyHint(std::string_view hint) override { hint_ = hint; }
+  const std::string& keyHint() const override { return hint_; }
+  void setInsertMarker(bool on) override { insertMarker_ = on; }
+
+  // A new size (the terminal's). The cells keep their places; on the desktop
+  // the new cells show the desktop and the status line moves to the new last
+  // row; otherwise they are blanks in the current attribute, and the rows
+  // scroll up when the cursor's row would be cut off.
+  void resize(int columns, int rows);
 
   // The status text of the desktop (see drawDesktop).
   const std::string& statusText() const { return status_; }
 
-  // For tests: the characters of one row (80 bytes), one cell, the bells rung.
+  // For tests: the characters of one row, one cell, the bells rung.
   std::string row(int y) const;
-  const Cell& cell(int x, int y) const { return cells_[y * kScreenColumns + x]; }
+  const Cell& cell(int x, int y) const { return cells_[index(x, y)]; }
   int bells() const { return bells_; }
+  // A cell as the terminal shows it: the key hint and the insert marker laid
+  // over the status line's blank tail.
+  Cell shownCell(int x, int y) const;
+  std::string shownRow(int y) const;
 
  protected:
   // Teletype BEL; the terminal screen beeps.
   virtual void ringBell() { ++bells_; }
 
-  const std::array<Cell, kScreenCells>& cells() const { return cells_; }
+  const std::vector<Cell>& cells() const { return cells_; }
 
  private:
   // One teletype character at the cursor.
   void teletypeCharacter(std::uint8_t c);
-  Cell* at(int x, int y) { return &cells_[y * kScreenColumns + x]; }
+  std::size_t index(int x, int y) const { return static_cast<std::size_t>(y * columns_ + x); }
+  Cell* at(int x, int y) { return &cells_[index(x, y)]; }
+  // The text laid over the status line and the column where it starts; empty
+  // when there is none or it does not fit the status line's blank tail.
+  std::pair<std::string, int> overlay() const;
 
-  std::array<Cell, kScreenCells> cells_;
+  int columns_ = kScreenColumns;
+  int rows_ = kScreenRows;
+  std::vector<Cell> cells_;
+  bool desktop_ = false;
+  std::string hint_;
+  bool insertMarker_ = false;
   std::uint8_t attribute_ = 15;
   std::uint16_t column_ = 0;
   std::uint16_t row_ = 0;
@@ -75,3 +104,6 @@ class MemoryScreen : public Screen {
 
 // The notice after the title on the desktop's status line (at most 52 characters).
 extern const char kDesktopNotice[];
+// The desktop's colours: light blue on light grey, the status line red on light grey.
+constexpr std::uint8_t kDesktopAttribute = 0x79;
+constexpr std::uint8_t kStatusAttribute = 0x74;

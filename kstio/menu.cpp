@@ -53,6 +53,7 @@ void Menu::runCurrent() {
 }
 
 int Menu::run() {
+  KeyHint hint("Enter Select  Esc Exit");
   const int count = static_cast<int>(items_.size());
   current_ = count > 0 ? 1 : 0;
   paint();

@@ -29,7 +29,6 @@ class MenuItem {
   virtual int run() = 0;
 
   const std::string& label() const { return label_; }
-  void setLabel(std::string label) { label_ = std::move(label); }
 
  private:
   std::string label_;

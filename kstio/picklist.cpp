@@ -53,7 +53,9 @@ void PickList::setColours(int foreground, int background) {
 
 void PickList::writeLine(int position, std::int32_t entry) {
   screen().setCursor(left_ + 1, top_ + 1 + position);
-  screen().writeString(source_->entryText(entry));
+  // A longer text would overwrite the frame and its shadow.
+  std::string_view text = source_->entryText(entry);
+  screen().writeString(text.substr(0, static_cast<std::size_t>(std::max(0, width_))));
 }
 
 void PickList::paintPage(std::int32_t first) {
@@ -155,6 +157,7 @@ int PickList::run(std::int32_t min, std::int32_t max, std::int32_t start) {
     pos_ = 0;
   }
   Screen& out = screen();
+  KeyHint hint("Enter Select  Esc Back");
   frame_.setGeometry(left_, top_, left_ + width_ + 1, top_ + rows_ + 1);
   frame_.show();
   out.saveState(saved_);

@@ -23,7 +23,7 @@
 #include <string>
 #include <vector>
 
-#include "kstbase/datfield.h"
+#include "kstbase/database.h"
 #include "kstio/frame.h"
 #include "kstio/screen.h"
 

@@ -6,6 +6,7 @@
 
 #include "kstbase/system_error.h"
 #include "kstbase/text.h"
+#include "kstio/decimal_field.h"
 
 namespace {
 

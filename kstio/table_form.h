@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "kstbase/datfield.h"
+#include "kstbase/database.h"
 #include "kstio/form.h"
 
 class FieldBinding {

@@ -7,6 +7,9 @@
 #include <ncursesw/term.h>
 #include <termios.h>
 #include <unistd.h>
+// term.h names capabilities as macros; these two clash with the screen's size.
+#undef columns
+#undef lines
 
 #include <clocale>
 #include <cstdlib>
@@ -57,14 +60,26 @@ std::string capability(const char* name) {
   return text;
 }
 
+// Without an alternate screen the menu's picture would stay behind on exit.
+bool needsClearOnExit() {
+  return capability("smcup").empty();
+}
+
 // What a signal handler writes to leave the screen mode.
 std::string leaveText() {
-  return capability("sgr0") + capability("cnorm") + capability("rmkx") + capability("rmcup");
+  return capability("sgr0") + capability("cnorm") + capability("rmkx") +
+         (needsClearOnExit() ? capability("clear") : capability("rmcup"));
 }
 
 }  // namespace
 
-TerminalScreen::TerminalScreen() : shown_(kScreenCells), pairs_(128, 0) {
+std::string tooSmallMessage(int columns, int rows) {
+  return "The terminal is too small for the menu: it needs " + std::to_string(kMinimumColumns) +
+         " columns and " + std::to_string(kMinimumRows) + " rows, this one has " +
+         std::to_string(columns) + " x " + std::to_string(rows) + ".";
+}
+
+TerminalScreen::TerminalScreen() : pairs_(128, 0) {
   if (::isatty(0) != 1 || ::isatty(1) != 1 || activeScreen != nullptr) {
     throw SystemError("The terminal cannot be used.");
   }
@@ -94,6 +109,27 @@ TerminalScreen::TerminalScreen() : shown_(kScreenCells), pairs_(128, 0) {
   set_escdelay(25);
   colours_ = has_colors() && start_color() == OK && COLORS >= 8;
   sixteenColours_ = colours_ && COLORS >= 16;
+  clearOnExit_ = needsClearOnExit();
+  takeTerminalSize();
+  invalidate();
+  refresh();
+}
+
+void TerminalScreen::takeTerminalSize() {
+  int rows = 0, columns = 0;
+  getmaxyx(stdscr, rows, columns);
+  if (columns < kMinimumColumns || rows < kMinimumRows) {
+    close();
+    throw SystemError(tooSmallMessage(columns, rows));
+  }
+  resize(columns, rows);
+  shown_.assign(static_cast<std::size_t>(columns * rows), Cell{});
+}
+
+void TerminalScreen::fitTerminal() {
+  if (!active_)
+    return;
+  takeTerminalSize();
   invalidate();
   refresh();
 }
@@ -106,7 +142,12 @@ void TerminalScreen::close() {
   if (!active_)
     return;
   setCursorShape(cursor::kNormal);
-  refresh();
+  if (shown_.size() == cells().size())  // not before the size was taken
+    refresh();
+  if (clearOnExit_) {
+    werase(stdscr);
+    wrefresh(stdscr);
+  }
   endwin();
   active_ = false;
   activeScreen = nullptr;
@@ -142,14 +183,22 @@ short TerminalScreen::pairFor(std::uint8_t attribute) {
 void TerminalScreen::drawCell(int x, int y, const Cell& cell) {
   attr_t attributes = A_NORMAL;
   short pair = 0;
+  const int foreground = cell.attribute & 0x0F;
+  const int background = (cell.attribute >> 4) & 0x07;
   if (colours_) {
-    pair = pairFor(cell.attribute);
-    if (!sixteenColours_ && (cell.attribute & 0x08))
+    std::uint8_t shown = cell.attribute;
+    if (!sixteenColours_ && (foreground & 0x08)) {
       attributes |= A_BOLD;
+      if ((foreground & 0x07) == background)  // bright on its own dark colour
+        shown = static_cast<std::uint8_t>(cell.attribute & 0xF0);
+    }
+    pair = pairFor(shown);
   } else {
-    if (cell.attribute & 0x70)
+    if (background == colour::kLightGrey)
       attributes |= A_REVERSE;
-    if (cell.attribute & 0x08)
+    if (foreground == colour::kDarkGrey)
+      attributes |= A_DIM;
+    else if (foreground & 0x08)
       attributes |= A_BOLD;
   }
   if (cell.attribute & 0x80)
@@ -163,19 +212,21 @@ void TerminalScreen::drawCell(int x, int y, const Cell& cell) {
 void TerminalScreen::refresh() {
   if (!active_)
     return;
-  const auto& now = cells();
-  for (std::size_t i = 0; i < kScreenCells; ++i) {
-    const Cell& cell = now[i];
-    if (!wholeScreen_ && shown_[i].character == cell.character &&
-        shown_[i].attribute == cell.attribute) {
-      continue;
+  std::size_t i = 0;
+  for (int y = 0; y < rows(); ++y) {
+    for (int x = 0; x < columns(); ++x, ++i) {
+      const Cell cell = shownCell(x, y);
+      if (!wholeScreen_ && shown_[i].character == cell.character &&
+          shown_[i].attribute == cell.attribute) {
+        continue;
+      }
+      drawCell(x, y, cell);
+      shown_[i] = cell;
     }
-    drawCell(static_cast<int>(i % kScreenColumns), static_cast<int>(i / kScreenColumns), cell);
-    shown_[i] = cell;
   }
   wholeScreen_ = false;
   std::uint16_t shape = cursorShape();
-  bool onScreen = cursorColumn() < kScreenColumns && cursorRow() < kScreenRows;
+  bool onScreen = cursorColumn() < columns() && cursorRow() < rows();
   curs_set(shape == cursor::kHidden || !onScreen ? 0 : shape == cursor::kBlock ? 2 : 1);
   if (onScreen)
     wmove(stdscr, cursorRow(), cursorColumn());

@@ -112,6 +112,7 @@ void FramedTextWindow::setColours(int foreground, int background) {
 }
 
 bool askYesNo(TextWindow& window, std::string_view question) {
+  KeyHint hint("Y Yes  N No");
   window.newLine();
   window.write(question);
   int key = window.readKey(std::make_unique<KeyPrompt>("YNyn"));

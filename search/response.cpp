@@ -11,6 +11,7 @@
 #include "kstbase/dos_path.h"
 #include "kstbase/file_utils.h"
 #include "kstbase/system_error.h"
+#include "search/retired_file.h"
 #include "search/search_directory.h"
 
 namespace {
@@ -71,11 +72,16 @@ void putResponseFile(const std::string& baseName, const std::string& content) {
   std::string failure;
   if (!writeWholeFile(temporaryPath, content)) {
     failure = temporaryName + " cannot be written.";
-  } else if (::rename(temporaryPath.c_str(), resolveDosPath(responseName).c_str()) != 0) {
-    failure = responseName + " cannot be replaced.";
+  } else {
+    const std::string responsePath = resolveDosPath(responseName);
+    RetiredFile old(responsePath);
+    if (::rename(temporaryPath.c_str(), responsePath.c_str()) != 0) {
+      failure = responseName + " cannot be replaced.";
+    } else {
+      old.release();
+      return;
+    }
   }
-  if (failure.empty())
-    return;
   deleteFile(temporaryName);
   deleteFile(responseName);
   throw SystemError(failure);

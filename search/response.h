@@ -13,7 +13,8 @@
 //
 // The file is written under <base>.TMP in one write and put in place by
 // rename(), which replaces an older <base>.RES atomically: the host never sees
-// a half-written response. When the response cannot be written or put in
+// a half-written response. The older response is freed after the program has
+// ended, not before (retired_file.h). When the response cannot be written or put in
 // place, the temporary file and any older response are removed (an answer to
 // an earlier request must not pass for this one) and a SystemError says which
 // file failed.

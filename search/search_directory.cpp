@@ -12,18 +12,6 @@ SearchDirectory::SearchDirectory(std::string_view line) {
   name_ = text::before(name, '.');
 }
 
-bool SearchDirectory::isPlainListingName(std::string_view name) {
-  constexpr std::size_t kMinimumLength = 8;  // the eighth character picks INDEXES\<c>
-  if (name.size() < kMinimumLength)
-    return false;
-  for (char c : name) {
-    auto byte = static_cast<unsigned char>(c);
-    if (byte < 0x20 || byte == 0x7F || c == '/' || c == '\\' || c == ':')
-      return false;
-  }
-  return true;
-}
-
 const std::vector<HitMap::Hit>& HitMap::ordered() const {
   if (!ordered_) {
     // Hits mostly arrive in ascending runs (see SearchGroup::collectHits): keep

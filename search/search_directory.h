@@ -20,6 +20,8 @@
 #include <utility>
 #include <vector>
 
+#include "index/index_path.h"
+
 // The hits of one listing: record number -> the word that matched it, read in
 // ascending record order. Adding a record that is already there changes
 // nothing: the first word stays. Hits are appended as they are found and put
@@ -83,7 +85,6 @@ class SearchDirectory {
 
   // True when the name can be a listing's name (see above).
   bool hasPlainName() const { return isPlainListingName(name_); }
-  static bool isPlainListingName(std::string_view name);
 
  private:
   std::string name_;

@@ -1,10 +1,10 @@
 #include "search/search_request.h"
 
 #include "index/index_file.h"
+#include "kstbase/console_log.h"
 #include "kstbase/dos_path.h"
 #include "kstbase/system_error.h"
 #include "kstbase/text.h"
-#include "kstio/console_log.h"
 #include "search/request_text.h"
 #include "search/response.h"
 #include "summary/listing_skipper.h"

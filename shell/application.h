@@ -6,8 +6,10 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
-#include "kstbase/datfield.h"
+#include "indexer/host_paths.h"
+#include "kstbase/database.h"
 
 class Application {
  public:
@@ -20,20 +22,29 @@ class Application {
   float revision() const { return 1.0f; }
   std::string title() const;
 
-  const std::string& setupPath() const;
-  void setSetupPath(std::string path);
+  const std::string& setupPath() const { return hostPaths_.setupPath(); }
+  void setSetupPath(std::string path) { hostPaths_ = HostPaths(std::move(path)); }
+  // The host's tables, below the setup path.
+  const HostPaths& hostPaths() const { return hostPaths_; }
 
  private:
   Database controlTable_;
   std::string startDirectory_;
+  HostPaths hostPaths_;
 };
 
 // "ZAR Search v" + the revision with three decimals: the title line of the
 // interactive mode and the text of --version.
 std::string programTitle(float revision = 1.0f);
 
-// Makes the directory that holds the program file current: the directory part
-// of argv[0] when it has one (a link to the program placed in a data folder
-// makes that folder the program's own); otherwise the current directory stays.
-// Failures are ignored.
-void enterProgramDirectory(const char* programPath);
+// The folders the program is installed into, as the build set them.
+const char* defaultCommandFolders();
+
+// Makes the program's own folder current: the directory part of argv[0] (a
+// link to the program placed in a data folder makes that folder the
+// program's own). Started through the command path (argv[0] without a
+// directory), or from one of `commandFolders` (':'-separated; the folders the
+// program is installed into), it has no folder of its own: SystemError, and
+// nothing changes. A folder that cannot be entered is ignored.
+void enterProgramDirectory(const char* programPath,
+                           std::string_view commandFolders = defaultCommandFolders());

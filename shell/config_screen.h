@@ -9,9 +9,15 @@
 //
 // Escape leaves the form; " Save changes (Y/N)? " then decides whether the
 // normalised path is stored and becomes the one the rest of the run uses.
+// The row below the field notes what the operator should know first: a full
+// field that leaves no room for the closing \ (the path is then stored as
+// typed), or a path whose accented letters make it longer than the 45 bytes
+// stored (it then goes back to the form). The path is stored in UTF-8
+// (setup_path_text.h).
 #pragma once
 
 #include <string>
+#include <string_view>
 
 class Application;
 class EntryField;
@@ -19,8 +25,8 @@ class EntryField;
 void editConfiguration(Application& application);
 
 // The path field's validation hook: removes trailing blanks and, unless the
-// text is empty or ends with a backslash, appends one. A path that would not
-// fit the field with its backslash stays as typed and the hook answers true,
-// which keeps the user in the field (a stored path without its separator
-// would silently form wrong host paths).
+// text is empty or already ends with a separator (\ or /), appends a
+// backslash when the field has room for it. It always answers false (the
+// user is never kept in the field).
 bool normalizeSetupPath(std::string& path, EntryField& field);
+bool endsWithSeparator(std::string_view path);

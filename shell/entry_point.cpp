@@ -6,8 +6,8 @@
 #include <exception>
 
 #include "indexer/area_indexer.h"
+#include "kstbase/console_log.h"
 #include "kstbase/engine_context.h"
-#include "kstio/console_log.h"
 #include "search/search_request.h"
 #include "shell/application.h"
 #include "shell/command_line.h"
@@ -16,15 +16,15 @@
 
 namespace {
 
-void runCommandLine(const CommandLine& line) {
+void runCommandLine(const CommandLine& line, const HostPaths& host) {
   for (const std::string& request : line.requests)
     runSearchRequest(request);
   if (!line.area)
     return;
   if (line.listing == 0) {
-    indexArea(*line.area);
+    indexArea(host, *line.area);
   } else {
-    indexSingleListing(*line.area, line.listing);
+    indexSingleListing(host, *line.area, line.listing);
   }
 }
 
@@ -65,7 +65,7 @@ int runProgram(int argc, const char* const* argv) {
       openControlTable(application);
       CommandLine line = parseCommandLine(argc, argv);
       if (line.handled()) {
-        runCommandLine(line);
+        runCommandLine(line, application.hostPaths());
       } else if (!hasTerminal()) {
         throw SystemError(
             "The menu needs a terminal. Use /S:request to answer a search request, or "

@@ -2,14 +2,14 @@
 
 #include <functional>
 
-#include "indexer/area_actions.h"
-#include "kstio/console_log.h"
+#include "kstbase/console_log.h"
+#include "kstio/curses_keyboard.h"
 #include "kstio/keyboard.h"
 #include "kstio/menu.h"
 #include "kstio/screen_sink.h"
-#include "kstio/terminal_keyboard.h"
 #include "kstio/terminal_screen.h"
 #include "shell/application.h"
+#include "shell/area_actions.h"
 #include "shell/config_screen.h"
 
 namespace {
@@ -60,8 +60,8 @@ void runMainMenu(Application& application) {
   InteractiveSession session;
   session.terminal().drawDesktop(application.title().c_str());
   ActionItem edit("Edit Configuration", [&] { editConfiguration(application); });
-  ActionItem pick("Index Area", [] { pickAndIndexArea(); });
-  ActionItem all("Indexes All Areas", [] { indexAllAreas(); });
+  ActionItem pick("Index Area", [&] { pickAndIndexArea(application.hostPaths()); });
+  ActionItem all("Indexes All Areas", [&] { indexAllAreas(application.hostPaths()); });
   Menu menu(20, 8, 40, 14, 1);
   menu.setTitle("ZAR Search Main Menu");
   menu.addItem(edit);

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <unordered_set>
 
-#include "index/index_file.h"
+#include "index/index_path.h"
 #include "kstbase/dos_path.h"
 #include "summary/listing_words.h"
 #include "summary/summary_file.h"

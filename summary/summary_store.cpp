@@ -13,7 +13,7 @@
 #include <optional>
 #include <thread>
 
-#include "index/index_file.h"
+#include "index/index_path.h"
 #include "kstbase/dos_path.h"
 #include "summary/summary_file.h"
 

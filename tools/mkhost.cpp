@@ -39,16 +39,16 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <set>
 #include <stdexcept>
-#include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "kstbase/datfield.h"
+#include "kstbase/database.h"
 #include "kstbase/text.h"
 
 namespace {
@@ -283,9 +283,12 @@ std::string setupPathFor(const std::string& program, const std::string& host) {
   fs::path absoluteProgram = fs::absolute(program).lexically_normal();
   std::string path = absoluteHost.string();
   std::string relative = absoluteHost.lexically_relative(absoluteProgram).string();
-  if (!relative.empty() && relative.size() < path.size()) path = relative;
-  while (path.size() > 1 && path.back() == '/') path.pop_back();
-  if (path.empty() || path.back() != '/') path += '/';
+  if (!relative.empty() && relative.size() < path.size())
+    path = relative;
+  while (path.size() > 1 && path.back() == '/')
+    path.pop_back();
+  if (path.empty() || path.back() != '/')
+    path += '/';
   return path;
 }
 

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include "kstbase/datfield.h"
+#include "kstbase/database.h"
 #include "tests/e2e/run_program.h"
 #include "tests/support/dbf_builder.h"
 #include "tests/support/temp_dir.h"
@@ -37,6 +37,23 @@ class InteractiveTest : public testing::Test {
     table.open();
     return table.field("ZARSETPATH").text();
   }
+  void storeSetupPath(const std::string& path) {
+    EngineContext context;
+    Database table(dir.path("prog/CTL/_GSET.DBF"), context);
+    table.open();
+    table.field("ZARSETPATH").setText(path);
+    table.close();
+  }
+  // Waits until `path` exists.
+  bool waitForFile(const std::string& path) {
+    struct stat st;
+    for (int i = 0; i < 100; ++i) {
+      if (::stat(path.c_str(), &st) == 0)
+        return true;
+      ::usleep(50000);
+    }
+    return false;
+  }
 
   TempDir dir;
 };
@@ -50,6 +67,7 @@ TEST_F(InteractiveTest, MenuThenEscape) {
   EXPECT_NE(session.row(11).find("2. Index Area"), std::string::npos);
   EXPECT_NE(session.row(12).find("3. Indexes All Areas"), std::string::npos);
   EXPECT_NE(session.row(24).find("ZAR Search v1.000"), std::string::npos);
+  EXPECT_NE(session.row(24).find("Enter Select  Esc Exit"), std::string::npos);
   session.send("4 x Escape");  // 4 names no item, x is ignored, Escape ends
   EXPECT_TRUE(session.waitFor("EXIT=0")) << session.screen();
 }
@@ -76,13 +94,13 @@ TEST_F(InteractiveTest, EveryItemWalkedThrough) {
   ASSERT_TRUE(session.waitFor("GAMES")) << session.screen();
   EXPECT_NE(session.row(3).find("MAIN"), std::string::npos) << session.screen();
   session.send("Enter");
-  struct stat st;
-  for (int i = 0; i < 100 && ::stat(dir.path("prog/INDEXES/1/QL000001.NDX").c_str(), &st) != 0;
-       ++i) {
-    ::usleep(50000);
-  }
+  // The last screen of the run stays, with a summary, until a key is pressed.
+  ASSERT_TRUE(session.waitFor("Done: 1 listing, 2 records")) << session.screen();
+  EXPECT_NE(session.row(24).find("Any key Continue"), std::string::npos) << session.screen();
+  EXPECT_NE(session.screen().find("Indexing Directory: QL000001"), std::string::npos);
   EXPECT_TRUE(fileExists(dir.path("prog/INDEXES/1/QL000001.NDX")));
   EXPECT_FALSE(fileExists(dir.path("prog/INDEXES/2/QL000002.NDX")));
+  session.send("x");
   ASSERT_TRUE(session.waitFor("GAMES"));  // the list is back
   session.send("Escape");
   ASSERT_TRUE(session.waitFor("3. Indexes All Areas"));
@@ -97,12 +115,10 @@ TEST_F(InteractiveTest, EveryItemWalkedThrough) {
   session.send("3");
   ASSERT_TRUE(session.waitFor("Continue (Y/N)?"));
   session.send("Y");
-  ASSERT_TRUE(session.waitForGone("Continue (Y/N)?"));
-  for (int i = 0; i < 100 && ::stat(dir.path("prog/INDEXES/2/QL000002.NDX").c_str(), &st) != 0;
-       ++i) {
-    ::usleep(50000);
-  }
+  ASSERT_TRUE(session.waitFor("Done: 2 listings, 3 records")) << session.screen();
   EXPECT_TRUE(fileExists(dir.path("prog/INDEXES/2/QL000002.NDX")));
+  session.send("Enter");
+  ASSERT_TRUE(session.waitFor("3. Indexes All Areas"));
   session.send("Escape");
   EXPECT_TRUE(session.waitFor("EXIT=0")) << session.screen();
 
@@ -128,8 +144,22 @@ TEST_F(InteractiveTest, AnsweringNoKeepsTheStoredPath) {
   EXPECT_EQ(setupPathStored(), "");
 }
 
+TEST_F(InteractiveTest, WithoutASetupPathIndexingSaysHowToSetIt) {
+  TmuxSession session(dir.path("prog"), "./zarsearch");
+  ASSERT_TRUE(session.waitFor("ZAR Search Main Menu"));
+  for (const char* item : {"2", "3"}) {
+    session.send(item);
+    ASSERT_TRUE(session.waitFor("The setup path is not set")) << session.screen();
+    EXPECT_NE(session.screen().find("Choose 1. Edit Configuration"), std::string::npos);
+    session.send("Enter");
+    ASSERT_TRUE(session.waitForGone("The setup path is not set"));
+  }
+  session.send("Escape");
+  EXPECT_TRUE(session.waitFor("EXIT=0")) << session.screen();
+}
+
 TEST_F(InteractiveTest, AnErrorInAMenuActionEndsTheRunWithTheTerminalRestored) {
-  // No setup path yet: the area list is looked for in the program's folder.
+  storeSetupPath("../nohost/");
   TmuxSession session(
       dir.path("prog"),
       "./zarsearch 2>err.txt; s=$?; stty -a | tr ' ' '\\n' | grep -x -- '-\\?icanon';"
@@ -138,7 +168,150 @@ TEST_F(InteractiveTest, AnErrorInAMenuActionEndsTheRunWithTheTerminalRestored) {
   session.send("2");
   ASSERT_TRUE(session.waitFor("EXIT=1")) << session.screen();
   EXPECT_NE(session.screen().find("icanon\nEXIT=1"), std::string::npos) << session.screen();
-  EXPECT_EQ(readFileBytes(dir.path("prog/err.txt")), "CTL\\_ANAMES.DBF cannot be opened.\n");
+  EXPECT_EQ(readFileBytes(dir.path("prog/err.txt")),
+            "../nohost/CTL\\_ANAMES.DBF cannot be opened.\n");
+}
+
+TEST_F(InteractiveTest, SetupPathSeparatorsAndAFullField) {
+  struct Case {
+    std::string typed, stored;
+    bool noRoomNote;
+  };
+  const std::string full(45, 'x');
+  const Case cases[] = {
+      {"../host/", "../host/", false},  // a trailing / gets nothing added
+      {full, full, true},               // no room for a separator: stored as typed, and said
+      {full.substr(1), full.substr(1) + "\\", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    TmuxSession session(dir.path("prog"), "./zarsearch");
+    ASSERT_TRUE(session.waitFor("ZAR Search Main Menu"));
+    session.send("1");
+    ASSERT_TRUE(session.waitFor("Path to ZARSETUP.EXE:"));
+    session.send("-l " + c.typed);
+    session.send("Enter");
+    if (c.noRoomNote) {
+      ASSERT_TRUE(session.waitFor("no \\ fits after the path")) << session.screen();
+    }
+    session.send("Escape");
+    ASSERT_TRUE(session.waitFor("Save changes (Y/N)?"));
+    session.send("y");
+    ASSERT_TRUE(session.waitForGone("Save changes (Y/N)?")) << session.screen();
+    session.send("Escape");
+    ASSERT_TRUE(session.waitFor("EXIT=0"));
+    EXPECT_EQ(setupPathStored(), c.stored);  // read once the program has closed the table
+  }
+}
+
+TEST_F(InteractiveTest, AnAccentedSetupPathNamesTheFolderTyped) {
+  ASSERT_EQ(::rename(dir.path("host").c_str(), dir.path("h\xC3\xB4te").c_str()), 0);  // hôte
+  TmuxSession session(dir.path("prog"), "./zarsearch");
+  ASSERT_TRUE(session.waitFor("ZAR Search Main Menu"));
+  session.send("1");
+  ASSERT_TRUE(session.waitFor("Path to ZARSETUP.EXE:"));
+  session.send("-l ../h\xC3\xB4te");
+  session.send("Enter");
+  ASSERT_TRUE(session.waitFor("../h\xC3\xB4te\\")) << session.screen();
+  session.send("Escape");
+  ASSERT_TRUE(session.waitFor("Save changes (Y/N)?"));
+  session.send("y");
+  ASSERT_TRUE(session.waitForGone("Save changes"));
+  EXPECT_EQ(setupPathStored(), "../h\xC3\xB4te\\");
+  session.send("2");
+  ASSERT_TRUE(session.waitFor("GAMES")) << session.screen();
+  session.send("Enter");
+  ASSERT_TRUE(session.waitFor("Done: 1 listing")) << session.screen();
+  EXPECT_TRUE(fileExists(dir.path("prog/INDEXES/1/QL000001.NDX")));
+  session.send("Enter Escape Escape");
+  EXPECT_TRUE(session.waitFor("EXIT=0"));
+}
+
+TEST_F(InteractiveTest, InsertModeShowsOnTheStatusLine) {
+  TmuxSession session(dir.path("prog"), "./zarsearch");
+  ASSERT_TRUE(session.waitFor("ZAR Search Main Menu"));
+  session.send("1");
+  ASSERT_TRUE(session.waitFor("Path to ZARSETUP.EXE:"));
+  EXPECT_NE(session.row(24).find("Ins Insert  Esc Done"), std::string::npos) << session.row(24);
+  EXPECT_EQ(session.row(24).find("INS"), std::string::npos);
+  session.send("IC");
+  ASSERT_TRUE(session.waitFor("Esc Done  INS")) << session.row(24);
+  session.send("IC");
+  ASSERT_TRUE(session.waitForGone("Esc Done  INS"));
+  session.send("Escape");
+  ASSERT_TRUE(session.waitFor("Save changes (Y/N)?"));
+  EXPECT_NE(session.row(24).find("Y Yes  N No"), std::string::npos) << session.row(24);
+  session.send("n Escape");
+  EXPECT_TRUE(session.waitFor("EXIT=0"));
+}
+
+// The menu at 80 x 24 and 132 x 43: the windows where they are at 80 x 25,
+// the desktop filling the terminal, the status line on its last row.
+TEST_F(InteractiveTest, TheMenuFitsTheTerminal) {
+  for (auto [columns, rows] : {std::pair{80, 24}, std::pair{132, 43}}) {
+    SCOPED_TRACE(std::to_string(columns) + " x " + std::to_string(rows));
+    TmuxSession session(dir.path("prog"), "./zarsearch", columns, rows);
+    ASSERT_TRUE(session.waitFor("Esc Exit"));  // the status line is drawn last
+    EXPECT_EQ(session.row(8).find("\u2554\u2550\u2561 ZAR Search Main Menu \u255E"), 20u * 3);
+    EXPECT_EQ(session.row(0), [&] {
+      std::string shades;
+      for (int i = 0; i < columns; ++i)
+        shades += "\u2591";
+      return shades;
+    }());
+    EXPECT_EQ(session.row(rows - 2).substr(0, 3), "\u2591");
+    EXPECT_EQ(session.row(rows - 1).find(" ZAR Search v1.000"), 0u) << session.screen();
+    EXPECT_NE(session.row(rows - 1).find("Esc Exit"), std::string::npos);
+    session.send("Escape");
+    EXPECT_TRUE(session.waitFor("EXIT=0"));
+  }
+}
+
+TEST_F(InteractiveTest, ATooSmallTerminalIsRefusedAndGivenBack) {
+  const std::string command =
+      "./zarsearch 2>err.txt; s=$?; stty -a | tr ' ' '\\n' | grep -x -- '-\\?icanon'; (exit $s)";
+  const std::string message =
+      "The terminal is too small for the menu: it needs 80 columns and 24 rows, this one has ";
+  {
+    TmuxSession session(dir.path("prog"), command, 60, 20);
+    ASSERT_TRUE(session.waitFor("EXIT=1")) << session.screen();
+    EXPECT_NE(session.screen().find("icanon\nEXIT=1"), std::string::npos) << session.screen();
+    EXPECT_EQ(readFileBytes(dir.path("prog/err.txt")), message + "60 x 20.\n");
+  }
+  {
+    TmuxSession session(dir.path("prog"), command);
+    ASSERT_TRUE(session.waitFor("ZAR Search Main Menu"));
+    session.resize(79, 30);
+    ASSERT_TRUE(session.waitFor("EXIT=1")) << session.screen();
+    EXPECT_NE(session.screen().find("icanon\nEXIT=1"), std::string::npos) << session.screen();
+    EXPECT_EQ(readFileBytes(dir.path("prog/err.txt")), message + "79 x 30.\n");
+  }
+}
+
+// Fewer colours: the current line must still stand out, and a terminal
+// without an alternate screen is cleared on exit.
+TEST_F(InteractiveTest, TheCurrentLineStandsOutWithFewerColours) {
+  {
+    TmuxSession session(dir.path("prog"), "./zarsearch", 80, 25, "xterm");
+    ASSERT_TRUE(session.waitFor("ZAR Search Main Menu"));
+    std::string screen = session.screenWithEscapes();
+    // The current line black on light grey (white on light grey is not
+    // visible with 8 colours); the others stay yellow on blue like the frame.
+    EXPECT_NE(screen.find("\x1b[30m\x1b[47m1. Edit Configuration"), std::string::npos) << screen;
+    EXPECT_NE(screen.find("\x1b[33m\x1b[44m\u2551 2. Index Area"), std::string::npos) << screen;
+    session.send("Escape");
+    EXPECT_TRUE(session.waitFor("EXIT=0"));
+  }
+  {
+    TmuxSession session(dir.path("prog"), "./zarsearch", 80, 25, "vt100");
+    ASSERT_TRUE(session.waitFor("ZAR Search Main Menu"));
+    std::string screen = session.screenWithEscapes();
+    EXPECT_NE(screen.find("7m1. Edit Configuration"), std::string::npos) << screen;
+    EXPECT_EQ(screen.find("7m2. Index Area"), std::string::npos) << screen;
+    session.send("Escape");
+    ASSERT_TRUE(session.waitFor("EXIT=0"));
+    EXPECT_EQ(session.screen().find("ZAR Search"), std::string::npos) << session.screen();
+  }
 }
 
 }  // namespace

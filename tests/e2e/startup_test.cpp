@@ -1,6 +1,7 @@
 // Start-up, the command line and error reporting, seen from outside.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "tests/e2e/run_program.h"
 #include "tests/support/dbf_builder.h"
@@ -42,6 +43,31 @@ TEST(StartupTest, HelpAndVersionCreateNothing) {
   EXPECT_EQ(help.status, 0);
   EXPECT_NE(help.out.find("/S:request"), std::string::npos);
   EXPECT_FALSE(fileExists(dir.path("CTL")));
+}
+
+TEST(StartupTest, StartedThroughTheCommandPathItCreatesNothing) {
+  // The way an installed program is started by name: a shell finds it on PATH
+  // and passes argv[0] without a folder.
+  TempDir bin;
+  TempDir data;
+  ASSERT_EQ(::symlink(programPath().c_str(), bin.path("zarsearch").c_str()), 0);
+  TempDir capture;
+  const std::string stem = capture.path("run");
+  for (const char* command : {"zarsearch /S:REQ", "zarsearch"}) {
+    ProgramRun run = waitProgram(
+        startProgram("/bin/sh", {"-c", command}, data.path(), stem, {{"PATH", bin.path()}}), stem);
+    EXPECT_EQ(run.status, 1) << command;
+    EXPECT_EQ(run.err,
+              "The program needs a folder of its own and does not work in the command folder: "
+              "place a link to it in a folder (ln -s PROGRAM FOLDER/zarsearch) and start it "
+              "through that link.\n");
+  }
+  EXPECT_FALSE(fileExists(data.path("CTL")));
+  EXPECT_FALSE(fileExists(bin.path("CTL")));
+  ProgramRun help = waitProgram(startProgram("/bin/sh", {"-c", "zarsearch --help"}, data.path(),
+                                             stem, {{"PATH", bin.path()}}),
+                                stem);
+  EXPECT_EQ(help.status, 0);
 }
 
 TEST(StartupTest, TheMenuNeedsATerminal) {

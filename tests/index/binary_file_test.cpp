@@ -23,14 +23,13 @@ TEST_F(BinaryFileTest, OpensCreatesOnlyWhatIsMissing) {
   {
     BinaryFile file(path("OLD.BIN"));
     EXPECT_EQ(file.size(), 6);
-    EXPECT_TRUE(file.seekTo(2));
-    EXPECT_TRUE(file.writeBytes("XY", 2));
+    EXPECT_TRUE(file.writeAt(2, "XY", 2));
   }
   EXPECT_EQ(readFileBytes(path("OLD.BIN")), "abXYef");
 
   BinaryFile readOnly(path("OLD.BIN"), BinaryFile::Mode::ReadOnly);
   char bytes[3] = {};
-  EXPECT_TRUE(readOnly.seekTo(3) && readOnly.readBytes(bytes, 2));
+  EXPECT_TRUE(readOnly.readAt(3, bytes, 2));
   EXPECT_EQ(std::string(bytes), "Ye");
   EXPECT_FALSE(readOnly.writeAt(0, "Z", 1));
   EXPECT_TRUE(readOnly.close());
@@ -47,20 +46,19 @@ TEST_F(BinaryFileTest, OpensCreatesOnlyWhatIsMissing) {
 
 TEST_F(BinaryFileTest, PositionedReadsAndWrites) {
   BinaryFile file(path("POS.BIN"));
-  std::int32_t value = 0;
-  EXPECT_FALSE(file.seekTo(-1));
-  EXPECT_TRUE(file.seekTo(8) && file.write(-2) && file.write(7));
+  unsigned char word[4] = {};
+  EXPECT_FALSE(file.writeAt(-1, "\x01", 1));
+  EXPECT_TRUE(file.writeAt(8, "\xFE\xFF\xFF\xFF\x07\0\0\0", 8));
   EXPECT_EQ(file.size(), 16);
-  EXPECT_TRUE(file.seekTo(12) && file.read(value));
-  EXPECT_EQ(value, 7);
-  EXPECT_FALSE(file.read(value));  // at the end
-  EXPECT_TRUE(file.readInt32At(0, value));
-  EXPECT_EQ(value, 0);  // the gap before offset 8 reads as zeros
-  EXPECT_FALSE(file.readInt32At(14, value));
+  EXPECT_TRUE(file.readAt(12, word, 4));
+  EXPECT_EQ(word[0], 7);
+  EXPECT_TRUE(file.readAt(0, word, 4));
+  EXPECT_EQ(word[0], 0);                   // the gap before offset 8 reads as zeros
+  EXPECT_FALSE(file.readAt(14, word, 4));  // beyond the end
   EXPECT_TRUE(file.close());
   EXPECT_EQ(readFileBytes(path("POS.BIN")),
             std::string("\0\0\0\0\0\0\0\0\xFE\xFF\xFF\xFF\x07\0\0\0", 16));
-  EXPECT_FALSE(file.readInt32At(0, value));  // closed
+  EXPECT_FALSE(file.readAt(0, word, 4));  // closed
 }
 
 // Random reads and writes through caches of two pages (almost every access

@@ -5,7 +5,7 @@
 #include <functional>
 
 #include "index/index_file.h"
-#include "kstio/console_log.h"
+#include "kstbase/console_log.h"
 #include "tests/index/storage_test.h"
 
 namespace {

@@ -14,12 +14,12 @@
 #include <random>
 #include <set>
 
-#include "index/FILEMGR.h"
 #include "index/coding.h"
+#include "index/file_manager.h"
 #include "index/index_check.h"
 #include "index/keyword_tree.h"
 #include "index/storage_error.h"
-#include "kstio/console_log.h"
+#include "kstbase/console_log.h"
 #include "tests/index/storage_test.h"
 #include "tests/support/test_case.h"
 
@@ -206,7 +206,6 @@ std::string referenceBuild(const std::string& file,
   {
     FileManager manager(file);
     KeywordTree tree(manager);
-    tree.setComparator(compareKeysNoCase);
     for (const auto& [word, record] : input) {
       const std::int32_t n = manager.allocate(8);
       std::int32_t head;
@@ -407,6 +406,29 @@ TEST_F(IndexFileTest, OpenForSearchSkipsWhatIsNoIndexFile) {
 TEST(IndexPathTest, UsesTheEighthCharacter) {
   EXPECT_EQ(indexPath("FILES0012"), "INDEXES\\1\\FILES0012.NDX");
   EXPECT_EQ(buildingIndexPath("ABCDEFG3"), "INDEXES\\3\\ABCDEFG3.$$$");
+}
+
+TEST(IndexPathTest, AcceptsOnlyPlainListingNames) {
+  const TestCase<std::string, bool> cases[] = {
+      {"QL000123", true},
+      {"QLLONGERNAME9", true},
+      {"QL00012", false},
+      {"QL0\\..\\X1", false},
+      {"QL/../../X", false},
+      {"QL:00001A", false},
+      {"QL000123\tGames", false},
+      {std::string("QL00\0"
+                   "0123",
+                   9),
+       false},
+      {"QL00\x7F"
+       "0123",
+       false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.input));
+    EXPECT_EQ(isPlainListingName(c.input), c.result);
+  }
 }
 
 TEST_F(IndexFileTest, SyncWorksOpenAndClosed) {

@@ -11,7 +11,7 @@
 #include <random>
 #include <set>
 
-#include "index/FILEMGR.h"
+#include "index/file_manager.h"
 #include "index/index_check.h"
 #include "index/storage_error.h"
 #include "tests/index/storage_test.h"
@@ -57,7 +57,6 @@ TEST_F(KeywordTreeTest, ANewTreeWritesItsHeaderAsTheFirstBlock) {
 TEST_F(KeywordTreeTest, TheFirstInsertMakesAOneKeyRoot) {
   FileManager file(path("T.NDX"));
   KeywordTree tree(file);
-  tree.setComparator(compareKeysNoCase);
   EXPECT_TRUE(tree.insert("Alpha", 77));
   ASSERT_TRUE(file.flush());
   std::string bytes = readFileBytes(path("T.NDX"));
@@ -76,7 +75,6 @@ TEST_F(KeywordTreeTest, TheFirstInsertMakesAOneKeyRoot) {
 TEST_F(KeywordTreeTest, EqualKeysAreFoundAndNotInsertedTwice) {
   FileManager file(path("T.NDX"));
   KeywordTree tree(file);
-  tree.setComparator(compareKeysNoCase);
   ASSERT_TRUE(tree.insert("Hello", 1));
   ASSERT_TRUE(tree.insert("abcdefghijklmnopqrst", 2));
   const TestCase<std::string, std::pair<std::int32_t, std::string>> cases[] = {
@@ -117,7 +115,6 @@ TEST_F(KeywordTreeTest, InsertAfterFindWritesWhatInsertAloneWrites) {
     {
       FileManager file(path(name));
       KeywordTree tree(file);
-      tree.setComparator(compareKeysNoCase);
       std::int32_t value = 0;
       for (std::size_t i = 0; i < keys.size(); ++i) {
         if (findFirst) {
@@ -163,7 +160,6 @@ TEST_F(KeywordTreeTest, TheTwentyFirstKeySplitsTheRootIntoTenOneTen) {
     {
       FileManager file(name);
       KeywordTree tree(file);
-      tree.setComparator(compareKeysNoCase);
       for (const std::string& key : keyRange(10, 200, 10))
         ASSERT_TRUE(tree.insert(key, -1));
       ASSERT_TRUE(tree.insert(c.key, -1));
@@ -206,7 +202,6 @@ TEST_F(KeywordTreeTest, OtherOrdersAndKeyLengthsStayBalanced) {
       parameters.keyLength = keyLength;
       parameters.minimumFill = 10;
       KeywordTree tree(file, parameters);
-      tree.setComparator(compareKeysNoCase);
       while (keys.size() < static_cast<std::size_t>(shape.result)) {
         std::string key;
         for (int i = 0; i < keyLength; ++i)
@@ -223,34 +218,6 @@ TEST_F(KeywordTreeTest, OtherOrdersAndKeyLengthsStayBalanced) {
     EXPECT_TRUE(check.ok()) << check.problem;
     EXPECT_EQ(check.words, shape.result);
   }
-}
-
-TEST_F(KeywordTreeTest, BinaryKeysCompareEveryByte) {
-  FileManager file(path("BIN.NDX"));
-  TreeParameters parameters;
-  parameters.keyLength = 4;
-  parameters.binaryKeys = true;
-  KeywordTree tree(file, parameters);
-  EXPECT_TRUE(tree.insert(std::string_view("ab\0c", 4), 1));
-  EXPECT_TRUE(tree.insert(std::string_view("ab\0d", 4), 2));
-  std::int32_t value = 0;
-  std::string stored;
-  EXPECT_TRUE(tree.find(std::string_view("ab\0d", 4), value, &stored));
-  EXPECT_EQ(value, 2);
-  EXPECT_EQ(stored, std::string("ab\0d", 4));
-  tree.close();
-  EXPECT_EQ(wordAt(path("BIN.NDX"), 282 + 36), 1);  // flags
-}
-
-TEST_F(KeywordTreeTest, SetComparatorReturnsThePreviousOne) {
-  FileManager file(path("CMP.NDX"));
-  KeywordTree tree(file);
-  ASSERT_TRUE(tree.insert("Word", 1));
-  std::int32_t value = 0;
-  EXPECT_FALSE(tree.find("WORD", value));  // the default is case-sensitive
-  const KeyComparator previous = tree.setComparator(compareKeysNoCase);
-  EXPECT_TRUE(tree.find("WORD", value));
-  EXPECT_EQ(tree.setComparator(previous), &compareKeysNoCase);
 }
 
 TEST(CompareKeysNoCaseTest, FoldsOnlyAsciiLetters) {
@@ -286,7 +253,6 @@ TEST_F(KeywordTreeTest, AnOldHeaderWithoutVersionIsReadAsARootWord) {
     TreeParameters parameters;
     parameters.legacyLayout = true;
     KeywordTree tree(file, parameters);
-    tree.setComparator(compareKeysNoCase);
     EXPECT_TRUE(tree.insert("alpha", -1));
   }
   std::string bytes = readFileBytes(name);
@@ -296,7 +262,6 @@ TEST_F(KeywordTreeTest, AnOldHeaderWithoutVersionIsReadAsARootWord) {
   {
     FileManager file(name);
     KeywordTree tree(file);  // the system's parameters: finds no version 512
-    tree.setComparator(compareKeysNoCase);
     EXPECT_TRUE(tree.legacyLayout());
     std::int32_t value = 0;
     EXPECT_TRUE(tree.find("ALPHA", value));
@@ -345,22 +310,6 @@ TEST_F(KeywordTreeTest, WritesTheHeaderOnlyWhenItChanged) {
   EXPECT_EQ(readFileBytes(name), before);
 }
 
-TEST_F(KeywordTreeTest, CreateModeOneAddsAHeaderBlock) {
-  const std::string name = path("TWO.NDX");
-  FileManager file(name);
-  { KeywordTree first(file); }
-  TreeParameters parameters;
-  parameters.createMode = 1;
-  KeywordTree second(file, parameters);
-  EXPECT_EQ(second.headerOffset(), 326);
-  EXPECT_EQ(file.start(), 282);
-  parameters.createMode = 0;
-  parameters.headerOffset = 326;
-  KeywordTree third(file, parameters);  // an explicit header offset is only read
-  EXPECT_EQ(third.headerOffset(), 326);
-  EXPECT_EQ(file.end(), 366);
-}
-
 TEST_F(KeywordTreeTest, FileFailuresRaiseTheirKinds) {
   const std::string name = path("ERR.NDX");
   {
@@ -374,17 +323,13 @@ TEST_F(KeywordTreeTest, FileFailuresRaiseTheirKinds) {
     FileError::Kind kind;
     std::string message;
   };
+  // The tree's header is the file's first block: a damaged start word.
   auto openAt = [&](std::int32_t headerOffset) {
+    patchWord(name, 0, headerOffset);
     FileManager file(name, BinaryFile::Mode::ReadOnly);
-    TreeParameters parameters;
-    parameters.headerOffset = headerOffset;
-    KeywordTree tree(file, parameters);
+    KeywordTree tree(file);
   };
   const Case cases[] = {
-      {"header before the file", [&] { openAt(-8); }, FileError::Kind::Seek,
-       "[SEEKERR] Seek error"},
-      {"header beyond the file", [&] { openAt(5000); }, FileError::Kind::Read,
-       "[READERR] Read error"},
       {"insert into a read-only file",
        [&] {
          FileManager file(name, BinaryFile::Mode::ReadOnly);
@@ -392,6 +337,10 @@ TEST_F(KeywordTreeTest, FileFailuresRaiseTheirKinds) {
          tree.insert("beta", -1);
        },
        FileError::Kind::Write, "[WRITEERR] Write error"},
+      {"header before the file", [&] { openAt(-8); }, FileError::Kind::Seek,
+       "[SEEKERR] Seek error"},
+      {"header beyond the file", [&] { openAt(5000); }, FileError::Kind::Read,
+       "[READERR] Read error"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

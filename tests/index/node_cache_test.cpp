@@ -2,7 +2,7 @@
 // reach the file at once.
 #include "index/node_cache.h"
 
-#include "index/FILEMGR.h"
+#include "index/file_manager.h"
 #include "tests/index/storage_test.h"
 
 namespace {

@@ -45,7 +45,7 @@ TEST_F(AreaIndexerTest, IndexesEveryListingOfTheAreaOnAClearedScreen) {
   screen_.setAttribute(0x1E);
   screen_.writeString("left over");
 
-  EXPECT_FALSE(indexArea("MAIN"));
+  EXPECT_FALSE(indexArea(host_, "MAIN"));
 
   EXPECT_EQ(console(),
             "Indexing Area: MAIN\n"
@@ -66,7 +66,7 @@ TEST_F(AreaIndexerTest, IndexesEveryListingOfTheAreaOnAClearedScreen) {
 
 TEST_F(AreaIndexerTest, AnEmptyAreaOnlyAnnouncesItself) {
   area("EMPTY", {});
-  EXPECT_FALSE(indexArea("EMPTY"));
+  EXPECT_FALSE(indexArea(host_, "EMPTY"));
   EXPECT_EQ(console(), "Indexing Area: EMPTY\n");
 }
 
@@ -75,7 +75,7 @@ TEST_F(AreaIndexerTest, EscapeEndsTheArea) {
   writeFileBytes(ndx("QL000002"), "the old index");
   keys_.add({0, 0, 27});  // records 1 of QL000001 and QL000002, then Escape
 
-  EXPECT_TRUE(indexArea("MAIN"));
+  EXPECT_TRUE(indexArea(host_, "MAIN"));
 
   EXPECT_EQ(console(),
             "Indexing Area: MAIN\n"
@@ -91,7 +91,7 @@ TEST_F(AreaIndexerTest, EscapeEndsTheArea) {
 
 TEST_F(AreaIndexerTest, IndexesOneListingByItsNumber) {
   area("MAIN", {"QL000001", "QL000002"});
-  indexSingleListing("MAIN", 2);
+  indexSingleListing(host_, "MAIN", 2);
   EXPECT_EQ(console(),
             "\n"
             "Indexing Directory: QL000002\n"
@@ -106,8 +106,8 @@ TEST_F(AreaIndexerTest, ASetupFolderWithABlankAndADotWorks) {
     ::mkdir(folder, 0777);
   writeTable("MY HOST.1/AREAS/MAIN.DBF", {{"DIRFILE", 'C', 12}}, {{"QL000001"}});
   writeListing("MY HOST.1/DIRFILES/1/QL000001.DBF", {{"01", "Z.ZIP", ""}});
-  setHostSetupPath("MY HOST.1\\");
-  EXPECT_FALSE(indexArea("MAIN"));
+  host_ = HostPaths("MY HOST.1\\");
+  EXPECT_FALSE(indexArea(host_, "MAIN"));
   EXPECT_EQ(occurrences("QL000001", "Z.ZIP"), (std::vector<std::int32_t>{1}));
 }
 
@@ -116,13 +116,15 @@ TEST_F(AreaIndexerTest, BadAreasEndTheRunWithAMessage) {
   area("BADNAME", {"QL000001", "QL1"});
   writeTable("HOST/AREAS/NOFIELD.DBF", {{"LISTING", 'C', 12}}, {{"QL000001"}});
   const TestCase<std::function<void()>, std::string> cases[] = {
-      {[] { indexArea("NONE"); }, "HOST\\AREAS\\NONE.DBF cannot be opened."},
-      {[] { indexArea("NOFIELD"); }, "DIRFILE: Invalid Field."},
-      {[] { indexArea("BADNAME"); },
+      {[this] { indexArea(host_, "NONE"); }, "HOST\\AREAS\\NONE.DBF cannot be opened."},
+      {[this] { indexArea(host_, "NOFIELD"); }, "DIRFILE: Invalid Field."},
+      {[this] { indexArea(host_, "BADNAME"); },
        "\"QL1\" is not a listing name (at least 8 characters, no path separator)."},
-      {[] { indexSingleListing("NONE", 1); }, "HOST\\AREAS\\NONE.DBF cannot be opened."},
-      {[] { indexSingleListing("MAIN", 3); }, "HOST\\AREAS\\MAIN.DBF has no listing number 3."},
-      {[] { indexSingleListing("MAIN", -1); }, "HOST\\AREAS\\MAIN.DBF has no listing number -1."},
+      {[this] { indexSingleListing(host_, "NONE", 1); }, "HOST\\AREAS\\NONE.DBF cannot be opened."},
+      {[this] { indexSingleListing(host_, "MAIN", 3); },
+       "HOST\\AREAS\\MAIN.DBF has no listing number 3."},
+      {[this] { indexSingleListing(host_, "MAIN", -1); },
+       "HOST\\AREAS\\MAIN.DBF has no listing number -1."},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.result);

@@ -5,6 +5,7 @@
 
 #include "index/index_file.h"
 #include "indexer/host_paths.h"
+#include "kstbase/database.h"
 #include "kstbase/engine_context.h"
 #include "kstio/keyboard.h"
 #include "tests/support/dbf_builder.h"
@@ -20,7 +21,6 @@ void IndexerTest::SetUp() {
     ::mkdir((std::string("INDEXES/") + d).c_str(), 0777);
     ::mkdir((std::string("HOST/DIRFILES/") + d).c_str(), 0777);
   }
-  setHostSetupPath("HOST\\");
   consoleLog().setSink(&out_, false);
   setKeyboard(&keys_);
 }
@@ -28,7 +28,6 @@ void IndexerTest::SetUp() {
 void IndexerTest::TearDown() {
   setKeyboard(nullptr);
   consoleLog().setSink(nullptr, false);
-  setHostSetupPath("");
   engineContext().closeAll();
   ASSERT_EQ(::chdir(savedDirectory_.c_str()), 0);
 }

@@ -10,8 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "kstio/console_log.h"
-#include "kstio/scripted_keyboard.h"
+#include "indexer/host_paths.h"
+#include "kstbase/console_log.h"
+#include "tests/support/scripted_keyboard.h"
 #include "tests/support/temp_dir.h"
 
 class IndexerTest : public ::testing::Test {
@@ -38,6 +39,7 @@ class IndexerTest : public ::testing::Test {
   }
 
   TempDir dir_;
+  HostPaths host_{"HOST\\"};
   ScriptedKeyboard keys_;
   StringSink out_;
 

@@ -54,7 +54,7 @@ TEST_F(IndexerTest, IndexesEachEntryTypeUnderItsOwnRecordNumber) {
   writeFileBytes(ndx("QL000001"), "the old index");
   writeFileBytes(building("QL000001"), "left by a failed run");
 
-  EXPECT_FALSE(ListingIndexer("QL000001").indexListing());
+  EXPECT_FALSE(ListingIndexer(host_, "QL000001").indexListing());
 
   EXPECT_EQ(console(),
             "Record: 1 +FILE.ZIP +Archive +tool +version +zip\n"
@@ -106,7 +106,7 @@ TEST_F(IndexerTest, SkipsWithdrawnEntriesWithTheirContinuationLines) {
       rows.push_back({c.input[i], "N" + std::to_string(i + 1), ""});
     listing("QL000002", rows);
     out_.clear();
-    EXPECT_FALSE(ListingIndexer("QL000002").indexListing());
+    EXPECT_FALSE(ListingIndexer(host_, "QL000002").indexListing());
     EXPECT_EQ(console(), c.result);
   }
   EXPECT_EQ(readFileBytes(ndx("QL000002")), referenceIndex("EMPTY.NDX", {}));
@@ -117,7 +117,7 @@ TEST_F(IndexerTest, EscapeBetweenRecordsAbortsAndKeepsTheOldIndex) {
   writeFileBytes(ndx("QL000003"), "the old index");
   keys_.add({'x', 0, 27});  // another key is read and ignored; nothing; Escape
 
-  EXPECT_TRUE(ListingIndexer("QL000003").indexListing());
+  EXPECT_TRUE(ListingIndexer(host_, "QL000003").indexListing());
 
   EXPECT_EQ(console(), "Record: 1 +A.ZIP\nRecord: 2 +B.ZIP\nAborted...\n");
   EXPECT_EQ(readFileBytes(ndx("QL000003")), "the old index");
@@ -167,7 +167,7 @@ TEST_F(IndexerTest, AFailedRunKeepsTheOldIndex) {
     SCOPED_TRACE(row.name);
     writeFileBytes(ndx(row.name), "the old index");
     row.setUp();
-    EXPECT_EQ(errorOf([&] { ListingIndexer(row.name).indexListing(); }), row.message);
+    EXPECT_EQ(errorOf([&] { ListingIndexer(host_, row.name).indexListing(); }), row.message);
     EXPECT_EQ(fileExists(building(row.name)), row.buildingLeft);
     if (row.oldIndex) {
       EXPECT_EQ(readFileBytes(ndx(row.name)), "the old index");
@@ -185,7 +185,7 @@ TEST_F(IndexerTest, RefusesListingNamesThatAreNotPlainFileNames) {
                                std::string("QL0000\t01")};
   for (const std::string& name : names) {
     SCOPED_TRACE(name);
-    EXPECT_EQ(errorOf([&] { ListingIndexer{name}; }),
+    EXPECT_EQ(errorOf([&] { ListingIndexer(host_, name); }),
               "\"" + name + "\" is not a listing name (at least 8 characters, no path separator).");
   }
   for (char d = '0'; d <= '9'; ++d)
@@ -198,9 +198,9 @@ TEST_F(IndexerTest, FindsAHostTreeAndAnIndexWhateverTheCaseOfTheirNames) {
     ::mkdir(folder, 0777);
   writeListing("doshost/dirfiles/5/ql000005.dbf", {{"01", "A.ZIP", "alpha"}});
   writeFileBytes("INDEXES/5/ql000005.ndx", "the old index");
-  setHostSetupPath("DOSHOST\\");
+  host_ = HostPaths("DOSHOST\\");
 
-  EXPECT_FALSE(ListingIndexer("QL000005.DBF").indexListing());
+  EXPECT_FALSE(ListingIndexer(host_, "QL000005.DBF").indexListing());
 
   EXPECT_EQ(filesIn("INDEXES/5"), std::vector<std::string>{"ql000005.ndx"});
   EXPECT_EQ(readFileBytes("INDEXES/5/ql000005.ndx"),

@@ -1,4 +1,4 @@
-#include "kstbase/datfield.h"
+#include "kstbase/database.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

@@ -1,6 +1,7 @@
 // Entry fields: the editing keys, insert and overwrite, type-over, the last
 // cell, End, and what reaches the bound variable; key prompts.
 #include "kstio/entry_field.h"
+#include "kstio/decimal_field.h"
 
 #include "kstio/key_prompt.h"
 #include "tests/kstio/widget_fixture.h"

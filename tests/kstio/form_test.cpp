@@ -1,6 +1,7 @@
 // Forms: moving between fields, validation keeping the user in a field, the
 // exit keys of a run; table forms: bindings by field type, storing, errors.
 #include "kstio/form.h"
+#include "kstio/decimal_field.h"
 
 #include "kstio/table_form.h"
 #include "tests/kstio/widget_fixture.h"

@@ -3,10 +3,10 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include "kstio/curses_keyboard.h"
 #include "kstio/key_decoder.h"
-#include "kstio/scripted_keyboard.h"
-#include "kstio/terminal_keyboard.h"
-#include "kstio/terminal_poll_keyboard.h"
+#include "kstio/termios_keyboard.h"
+#include "tests/support/scripted_keyboard.h"
 #include "tests/support/test_case.h"
 
 namespace {

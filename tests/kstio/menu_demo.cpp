@@ -16,13 +16,13 @@
 #include <cstring>
 #include <string>
 
+#include "kstio/curses_keyboard.h"
 #include "kstio/key_prompt.h"
 #include "kstio/keyboard.h"
 #include "kstio/menu.h"
 #include "kstio/picklist.h"
-#include "kstio/terminal_keyboard.h"
-#include "kstio/terminal_poll_keyboard.h"
 #include "kstio/terminal_screen.h"
+#include "kstio/termios_keyboard.h"
 #include "kstio/text_window.h"
 
 namespace {

@@ -92,6 +92,20 @@ TEST_F(PickListTest, AShortListLeavesBlankLines) {
   EXPECT_EQ(list.current(), 10);
 }
 
+TEST_F(PickListTest, ALongEntryIsCutAtTheFrame) {
+  script({key::kDown, key::kEnter});
+  PickList list(2, 2, 12, 18,
+                std::make_unique<ListSource>(
+                    std::vector<std::string>{"AVERYLONGAREANAME", "SECONDLONGAREANAME"}));
+  list.run(1, 2, 1);
+  for (int row = 3; row <= 4; ++row) {
+    EXPECT_EQ(seenText(15, row, 1), "\xBA") << row;  // the frame's right side
+    EXPECT_EQ(seenAttribute(16, row), 0x08) << row;  // the shadow
+  }
+  EXPECT_EQ(line(0), "AVERYLONGARE");
+  EXPECT_EQ(line(1), "SECONDLONGAR");
+}
+
 TEST_F(PickListTest, StartingNearTheEndShowsTheLastPage) {
   // 40 entries in 18 rows from entry 30: pos = 18 - 10 - 1 = 7.
   PickList list(2, 2, 12, 18, numbered(40));

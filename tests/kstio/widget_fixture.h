@@ -10,7 +10,7 @@
 
 #include "kstio/keyboard.h"
 #include "kstio/memory_screen.h"
-#include "kstio/scripted_keyboard.h"
+#include "tests/support/scripted_keyboard.h"
 #include "tests/support/test_case.h"
 
 // A scripted keyboard that copies the screen each time a key is asked for, so

@@ -11,8 +11,8 @@
 #include <memory>
 #include <utility>
 
+#include "kstbase/console_log.h"
 #include "kstbase/system_error.h"
-#include "kstio/console_log.h"
 #include "tests/support/temp_dir.h"
 
 namespace {

@@ -2,49 +2,69 @@
 // response of a request are either the old file, byte for byte, or the
 // complete new one, and the next run succeeds.
 //
-// The kill points are the run's changes to the watched files (fault_shim.cpp
-// counts them: every write of an index page, the sync, the rename, ...): a
-// first run counts them, then the run is repeated, killed (SIGKILL) just
+// The kill points are the run's changes to the watched files (every write of
+// an index page, the sync, the rename, ...: fault_injection.h): a first run
+// under strace lists them, then the run is repeated, killed (SIGKILL) just
 // before the k-th change, for points k spread over all of them. Between two
 // changes nothing on the disk changes, so these points stand for every moment
 // at which a kill can strike.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "index/index_check.h"
+#include "tests/reliability/fault_injection.h"
 #include "tests/reliability/program_folder.h"
 
 namespace {
 
 constexpr int kKilled = 128 + 9;
 
-// Up to `wanted` points spread evenly over 1..count, both ends included.
-std::vector<long long> killPoints(long long count, int wanted) {
-  std::vector<long long> points;
-  for (int i = 0; i < wanted; ++i) {
-    long long k = 1 + (count - 1) * i / std::max(1, wanted - 1);
-    if (points.empty() || points.back() != k)
-      points.push_back(k);
+// Up to `wanted` of the changes, spread evenly from the first to the last.
+std::vector<Change> killPoints(const std::vector<Change>& changes, int wanted) {
+  std::vector<Change> points;
+  const long long count = static_cast<long long>(changes.size());
+  long long last = -1;
+  for (int i = 0; i < wanted && count > 0; ++i) {
+    const long long k = (count - 1) * i / std::max(1, wanted - 1);
+    if (k != last)
+      points.push_back(changes[static_cast<std::size_t>(k)]);
+    last = k;
   }
   return points;
 }
 
-// The number of changes a run makes to the watched files.
-long long countChanges(ProgramFolder& folder, const std::vector<std::string>& args,
-                       const std::string& match) {
-  const std::string countFile = folder.path("changes.txt");
-  ProgramRun run =
-      folder.run(args, withShim({{"ZAR_FAULT_MATCH", match}, {"ZAR_FAULT_COUNT_TO", countFile}}));
-  EXPECT_EQ(run.status, 0) << run.err;
-  return std::stoll(readFileBytes(countFile));
+// The private names an old response gets while it is replaced, as far as any
+// are left after waiting up to 5 s for the clean-up process of the last run.
+std::vector<std::string> privateNamesLeft(const ProgramFolder& folder) {
+  std::vector<std::string> left;
+  for (int attempt = 0; attempt < 500; ++attempt) {
+    left.clear();
+    for (const auto& entry : std::filesystem::directory_iterator(folder.root())) {
+      const std::string name = entry.path().filename().string();
+      if (name.starts_with("REQ.RES~"))
+        left.push_back(name);
+    }
+    if (left.empty())
+      break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return left;
+}
+
+ProgramRun killedAt(ProgramFolder& folder, const std::vector<std::string>& args,
+                    const Change& change) {
+  return runWithFault(folder, args, {change, Fault::Kind::Kill});
 }
 
 TEST(CrashTest, AnIndexingRunKilledAnywhereLeavesTheOldIndexOrTheNewOne) {
-  if (!shimUsable())
-    GTEST_SKIP() << "the fault shim cannot be preloaded in the sanitizer build";
+  if (!faultInjectionUsable())
+    GTEST_SKIP() << "no strace to inject faults with (not used in the sanitizer build)";
   ProgramFolder folder;
   const std::string ndx = ProgramFolder::ndx("QL000001");
   folder.area("MAIN", {"QL000001"});
@@ -53,19 +73,16 @@ TEST(CrashTest, AnIndexingRunKilledAnywhereLeavesTheOldIndexOrTheNewOne) {
   const std::string oldIndex = folder.read(ndx);
 
   folder.listing("QL000001", generatedListing(3000, 2));
-  const std::string match = folder.path("INDEXES/");
-  const long long changes = countChanges(folder, {"/A:MAIN"}, match);
+  const std::vector<Change> changes = watchedChanges(folder, {"/A:MAIN"}, "INDEXES/");
   const std::string newIndex = folder.read(ndx);
   ASSERT_NE(newIndex, oldIndex);
   ASSERT_TRUE(checkIndex(folder.path(ndx)).ok());
-  ASSERT_GE(changes, 20) << "too few changes to spread the kills over";
+  ASSERT_GE(changes.size(), 20u) << "too few changes to spread the kills over";
 
-  for (long long k : killPoints(changes, 50)) {
-    SCOPED_TRACE("killed before change " + std::to_string(k) + " of " + std::to_string(changes));
+  for (const Change& change : killPoints(changes, 50)) {
+    SCOPED_TRACE("killed before " + change.line);
     folder.write(ndx, oldIndex);
-    ProgramRun killed = folder.run(
-        {"/A:MAIN"},
-        withShim({{"ZAR_FAULT_MATCH", match}, {"ZAR_FAULT_KILL_AT", std::to_string(k)}}));
+    ProgramRun killed = killedAt(folder, {"/A:MAIN"}, change);
     ASSERT_EQ(killed.status, kKilled);
     const std::string left = folder.read(ndx);
     EXPECT_TRUE(left == oldIndex || left == newIndex)
@@ -78,8 +95,8 @@ TEST(CrashTest, AnIndexingRunKilledAnywhereLeavesTheOldIndexOrTheNewOne) {
 }
 
 TEST(CrashTest, ASearchKilledAnywhereLeavesTheOldResponseOrTheNewOne) {
-  if (!shimUsable())
-    GTEST_SKIP() << "the fault shim cannot be preloaded in the sanitizer build";
+  if (!faultInjectionUsable())
+    GTEST_SKIP() << "no strace to inject faults with (not used in the sanitizer build)";
   ProgramFolder folder;
   folder.area("MAIN", {"QL000001"});
   folder.listing("QL000001", {{"01", "MODEM.ZIP", "fast modem"}, {"01", "FAX.ZIP", "fax modem"}});
@@ -90,37 +107,38 @@ TEST(CrashTest, ASearchKilledAnywhereLeavesTheOldResponseOrTheNewOne) {
   const std::string newResponse = folder.read("REQ.RES");
   ASSERT_EQ(newResponse, "\r\nQL000001.DBF Modems\r\n1 MODEM\r\n2 MODEM\r\n");
 
-  const std::string match = folder.path("REQ.");
   folder.write("REQ.RES", oldResponse);
-  const long long changes = countChanges(folder, {"/S:REQ"}, match);
-  for (long long k : killPoints(changes, 50)) {
-    SCOPED_TRACE("killed before change " + std::to_string(k) + " of " + std::to_string(changes));
+  const std::vector<Change> changes = watchedChanges(folder, {"/S:REQ"}, "REQ.");
+  ASSERT_GE(changes.size(), 4u);  // create, write, link, rename
+  for (const Change& change : changes) {
+    SCOPED_TRACE("killed before " + change.line);
     folder.write("REQ.RES", oldResponse);
-    ProgramRun killed = folder.run(
-        {"/S:REQ"},
-        withShim({{"ZAR_FAULT_MATCH", match}, {"ZAR_FAULT_KILL_AT", std::to_string(k)}}));
+    ProgramRun killed = killedAt(folder, {"/S:REQ"}, change);
     ASSERT_EQ(killed.status, kKilled);
     const std::string left = folder.read("REQ.RES");
     EXPECT_TRUE(left == oldResponse || left == newResponse) << left;
     ASSERT_EQ(folder.run({"/S:REQ"}).status, 0);
     EXPECT_EQ(folder.read("REQ.RES"), newResponse);
+    // What the killed run left under a private name does not stay.
+    EXPECT_EQ(privateNamesLeft(folder), std::vector<std::string>{});
   }
 }
 
 TEST(CrashTest, AFirstRunKilledAnywhereLeavesNoControlTableOrAWholeOne) {
-  if (!shimUsable())
-    GTEST_SKIP() << "the fault shim cannot be preloaded in the sanitizer build";
+  if (!faultInjectionUsable())
+    GTEST_SKIP() << "no strace to inject faults with (not used in the sanitizer build)";
   ProgramFolder folder(/*firstRun=*/true);
   folder.write("REQ.ZQS", "modem\r\n<SEARCH>\r\n");
-  const std::string match = folder.path("CTL/");
-  const long long changes = countChanges(folder, {"/S:REQ"}, match);
+  // Every run below starts with the folder CTL made but no table in it.
+  ASSERT_EQ(folder.run({"/S:REQ"}).status, 0);
+  ASSERT_EQ(::unlink(folder.path("CTL/_GSET.DBF").c_str()), 0);
+  const std::vector<Change> changes = watchedChanges(folder, {"/S:REQ"}, "CTL/");
+  ASSERT_FALSE(changes.empty());
   const std::string table = folder.read("CTL/_GSET.DBF");
-  for (long long k = 1; k <= changes; ++k) {
-    SCOPED_TRACE("killed before change " + std::to_string(k) + " of " + std::to_string(changes));
+  for (const Change& change : changes) {
+    SCOPED_TRACE("killed before " + change.line);
     ASSERT_EQ(::unlink(folder.path("CTL/_GSET.DBF").c_str()), 0);
-    ProgramRun killed = folder.run(
-        {"/S:REQ"},
-        withShim({{"ZAR_FAULT_MATCH", match}, {"ZAR_FAULT_KILL_AT", std::to_string(k)}}));
+    ProgramRun killed = killedAt(folder, {"/S:REQ"}, change);
     ASSERT_EQ(killed.status, kKilled);
     if (folder.exists("CTL/_GSET.DBF")) {
       EXPECT_EQ(folder.read("CTL/_GSET.DBF"), table);

@@ -85,6 +85,13 @@ ProgramRun ProgramFolder::run(const std::vector<std::string>& args,
   return wait(start(args, environment));
 }
 
+ProgramRun ProgramFolder::runCommand(const std::string& program,
+                                     const std::vector<std::string>& args) {
+  static std::atomic<int> serial{0};
+  const std::string stem = capture_.path("command-" + std::to_string(serial++));
+  return waitProgram(startProgram(program, args, root(), stem), stem);
+}
+
 std::vector<std::vector<std::string>> generatedListing(int records, unsigned seed) {
   static const char* const kSyllables[] = {"ka",  "lo",  "mi",  "zu", "ter", "ran", "bo",  "qui",
                                            "dex", "nor", "vel", "sa", "pix", "om",  "tre", "gu"};
@@ -120,17 +127,4 @@ std::vector<std::vector<std::string>> generatedListing(int records, unsigned see
     }
   }
   return rows;
-}
-
-Environment withShim(Environment settings) {
-  settings["LD_PRELOAD"] = ZAR_FAULT_SHIM;
-  return settings;
-}
-
-bool shimUsable() {
-#ifdef ZAR_SANITIZED
-  return false;
-#else
-  return true;
-#endif
 }

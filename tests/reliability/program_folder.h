@@ -6,7 +6,7 @@
 // INDEXES\0 to INDEXES\9, and HOST with AREAS and DIRFILES\0 to DIRFILES\9;
 // for a first run only the link and HOST.
 // Runs start from the folder, standard input from /dev/null, with extra
-// environment variables if given (the fault shim's settings: fault_shim.cpp).
+// environment variables if given.
 #pragma once
 
 #include <sys/types.h>
@@ -42,6 +42,9 @@ class ProgramFolder {
   pid_t start(const std::vector<std::string>& args, const Environment& environment = {});
   ProgramRun wait(pid_t pid);
   ProgramRun run(const std::vector<std::string>& args, const Environment& environment = {});
+  // Runs another command from the folder the same way (a tracer around the
+  // program: fault_injection.h).
+  ProgramRun runCommand(const std::string& program, const std::vector<std::string>& args);
 
  private:
   TempDir dir_;
@@ -54,10 +57,3 @@ class ProgramFolder {
 // with a name and a description of three to six words, continuation lines,
 // withdrawn entries and headings, about 70 words per 10 records.
 std::vector<std::vector<std::string>> generatedListing(int records, unsigned seed);
-
-// The environment that preloads the fault shim with these settings.
-Environment withShim(Environment settings);
-
-// False in the sanitizer build, whose runtime cannot be combined with a
-// preloaded library: tests that need the shim skip there.
-bool shimUsable();

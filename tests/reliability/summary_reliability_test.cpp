@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "tests/reliability/fault_injection.h"
 #include "tests/reliability/program_folder.h"
 
 namespace {
@@ -53,8 +54,8 @@ std::pair<int, std::string> summaryCheck(ProgramFolder& folder) {
 }
 
 TEST(SummaryReliabilityTest, AnIndexingRunKilledAnywhereLeavesASummaryThatChangesNoResponse) {
-  if (!shimUsable())
-    GTEST_SKIP() << "the fault shim cannot be preloaded in the sanitizer build";
+  if (!faultInjectionUsable())
+    GTEST_SKIP() << "no strace to inject faults with (not used in the sanitizer build)";
   ProgramFolder folder;
   folder.area("MAIN", {"QL000001", "QL000002"});
   folder.listing("QL000001", listingWith(400, 1, false));
@@ -69,25 +70,18 @@ TEST(SummaryReliabilityTest, AnIndexingRunKilledAnywhereLeavesASummaryThatChange
   // The rare word comes to QL000001: a summary that kept its old entry for
   // the new index would hide the new hit.
   folder.listing("QL000001", listingWith(450, 1, true));
-  const std::string match = folder.path("INDEXES/");
-  const std::string countFile = folder.path("changes.txt");
-  ASSERT_EQ(folder
-                .run({"/A:MAIN"},
-                     withShim({{"ZAR_FAULT_MATCH", match}, {"ZAR_FAULT_COUNT_TO", countFile}}))
-                .status,
-            0);
-  const long long changes = std::stoll(readFileBytes(countFile));
+  const std::vector<Change> changes = watchedChanges(folder, {"/A:MAIN"}, "INDEXES/");
   const std::string newAnswer = withAndWithout(folder).first;
   ASSERT_NE(newAnswer, oldAnswer);
+  ASSERT_TRUE(firstChange(changes, {"rename"}) != nullptr);
 
-  for (long long k = 1; k <= changes; k += std::max(1LL, changes / 40)) {
-    SCOPED_TRACE("killed before change " + std::to_string(k) + " of " + std::to_string(changes));
+  const std::size_t step = std::max<std::size_t>(1, changes.size() / 40);
+  for (std::size_t k = 0; k < changes.size(); k += step) {
+    SCOPED_TRACE("killed before " + changes[k].line);
     folder.write(ProgramFolder::ndx("QL000001"), oldIndex);
     folder.write("INDEXES/SUMMARY.DAT", oldSummary);
     ::unlink(folder.path("INDEXES/SUMMARY.ADD").c_str());
-    ProgramRun killed = folder.run(
-        {"/A:MAIN"},
-        withShim({{"ZAR_FAULT_MATCH", match}, {"ZAR_FAULT_KILL_AT", std::to_string(k)}}));
+    ProgramRun killed = runWithFault(folder, {"/A:MAIN"}, {changes[k], Fault::Kind::Kill});
     ASSERT_EQ(killed.status, kKilled);
     const auto [with, without] = withAndWithout(folder);
     EXPECT_EQ(with, without);

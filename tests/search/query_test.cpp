@@ -173,27 +173,4 @@ TEST(SearchGroupTest, AgreesWithListScansOnRandomChains) {
   }
 }
 
-TEST(SearchDirectoryTest, AcceptsOnlyPlainListingNames) {
-  const TestCase<std::string, bool> cases[] = {
-      {"QL000123", true},
-      {"QLLONGERNAME9", true},
-      {"QL00012", false},
-      {"QL0\\..\\X1", false},
-      {"QL/../../X", false},
-      {"QL:00001A", false},
-      {"QL000123\tGames", false},
-      {std::string("QL00\0"
-                   "0123",
-                   9),
-       false},
-      {"QL00\x7F"
-       "0123",
-       false},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(testing::PrintToString(c.input));
-    EXPECT_EQ(SearchDirectory::isPlainListingName(c.input), c.result);
-  }
-}
-
 }  // namespace

@@ -13,7 +13,7 @@
 #include <utility>
 #include <vector>
 
-#include "kstio/console_log.h"
+#include "kstbase/console_log.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_case.h"
 

@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "index/index_file.h"
+#include "index/index_path.h"
 #include "kstbase/dos_path.h"
 #include "search/search_request.h"
 #include "summary/listing_skipper.h"

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include "kstbase/datfield.h"
+#include "kstbase/database.h"
 #include "shell/application.h"
 #include "tests/support/dbf_builder.h"
 #include "tests/support/temp_dir.h"

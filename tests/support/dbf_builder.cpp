@@ -1,6 +1,6 @@
 #include "tests/support/dbf_builder.h"
 
-#include "kstbase/datfield.h"
+#include "kstbase/database.h"
 
 void writeTable(const std::string& path, const std::vector<FieldSpec>& fields,
                 const std::vector<std::vector<std::string>>& rows) {

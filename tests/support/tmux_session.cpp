@@ -35,12 +35,14 @@ bool TmuxSession::available() {
   return std::system("command -v tmux >/dev/null 2>&1") == 0;
 }
 
-TmuxSession::TmuxSession(const std::string& directory, const std::string& command) {
+TmuxSession::TmuxSession(const std::string& directory, const std::string& command, int columns,
+                         int rows, const std::string& term) {
   static int counter = 0;
   socket_ = "zar-test-" + std::to_string(::getpid()) + "-" + std::to_string(++counter);
   std::string script = "cd " + quoted(directory) + " && " + command + "; echo EXIT=$?; sleep 600";
-  tmux("new-session -d -x 80 -y 25 -s main " +
-       quoted("TERM=xterm-256color bash -c " + quoted(script)));
+  tmux("-u new-session -d -x " + std::to_string(columns) + " -y " + std::to_string(rows) +
+       " -s main " + quoted("TERM=" + term + " bash -c " + quoted(script)));
+  tmux("set-option -g window-size manual");
 }
 
 TmuxSession::~TmuxSession() {
@@ -57,6 +59,14 @@ void TmuxSession::send(const std::string& keys) {
 
 std::string TmuxSession::screen() {
   return tmux("capture-pane -p -t main");
+}
+
+std::string TmuxSession::screenWithEscapes() {
+  return tmux("capture-pane -p -e -t main");
+}
+
+void TmuxSession::resize(int columns, int rows) {
+  tmux("resize-window -t main -x " + std::to_string(columns) + " -y " + std::to_string(rows));
 }
 
 std::string TmuxSession::row(int y) {

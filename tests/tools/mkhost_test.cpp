@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "kstbase/datfield.h"
+#include "kstbase/database.h"
 #include "tests/support/temp_dir.h"
 
 namespace {

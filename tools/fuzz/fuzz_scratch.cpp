@@ -11,10 +11,8 @@
 #include <string_view>
 #include <vector>
 
-#include "indexer/host_paths.h"
-#include "kstio/console_log.h"
+#include "kstbase/console_log.h"
 #include "kstio/keyboard.h"
-#include "kstio/scripted_keyboard.h"
 
 namespace fuzz {
 namespace {
@@ -22,6 +20,13 @@ namespace {
 class NullSink : public ConsoleSink {
  public:
   void write(std::string_view) override {}
+};
+
+// No key is ever pressed: polls find nothing, a wait is the end of input.
+class NoKeys : public Keyboard {
+ public:
+  int getKey(bool poll) override { return poll ? 0 : key::kEscape; }
+  bool atEnd() const override { return true; }
 };
 
 // /dev/shm when it is writable and has room (a container may give it only a
@@ -100,10 +105,9 @@ void enterScratchDirectory(int* argc, char*** argv) {
     ::mkdir((std::string("INDEXES/") + d).c_str(), 0777);
     ::mkdir((std::string("HOST/DIRFILES/") + d).c_str(), 0777);
   }
-  setHostSetupPath("HOST\\");
   static NullSink quiet;
   consoleLog().setSink(&quiet, false);
-  static ScriptedKeyboard noKeys;
+  static NoKeys noKeys;
   setKeyboard(&noKeys);
 }
 

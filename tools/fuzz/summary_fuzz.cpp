@@ -25,7 +25,7 @@
 #include <vector>
 
 #include "index/index_file.h"
-#include "kstio/console_log.h"
+#include "index/index_path.h"
 #include "summary/listing_skipper.h"
 #include "summary/summary_file.h"
 #include "summary/summary_writer.h"
@@ -58,7 +58,8 @@ std::string withSoundHashes(std::string bytes) {
     if (start >= front && start + kRegionHashSize <= end && end <= bytes.size())
       put64(b + end - kRegionHashSize, bytesHash(b + start, end - kRegionHashSize - start));
   }
-  put64(b + kFrontHashAt, bytesHash(b + kHeaderSize, front - kHeaderSize, bytesHash(b, kFrontHashAt)));
+  put64(b + kFrontHashAt,
+        bytesHash(b + kHeaderSize, front - kHeaderSize, bytesHash(b, kFrontHashAt)));
   return bytes;
 }
 
@@ -117,8 +118,8 @@ void mergeOneListing(const SummaryFile& file) {
     }
     return std::set<std::uint64_t>{};
   };
-  if (wordsOf(*after, "QL000009") != std::set<std::uint64_t>(added.words.hashes.begin(),
-                                                                added.words.hashes.end()))
+  if (wordsOf(*after, "QL000009") !=
+      std::set<std::uint64_t>(added.words.hashes.begin(), added.words.hashes.end()))
     fuzz::fail("the merged listing lost or gained words");
   if (!before)
     return;

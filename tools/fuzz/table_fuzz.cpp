@@ -17,9 +17,10 @@
 
 #include "index/index_check.h"
 #include "index/storage_error.h"
+#include "indexer/host_paths.h"
 #include "indexer/listing_indexer.h"
+#include "kstbase/database.h"
 #include "kstbase/database_handle.h"
-#include "kstbase/datfield.h"
 #include "kstbase/engine_context.h"
 #include "kstbase/system_error.h"
 #include "tools/fuzz/fuzz_scratch.h"
@@ -62,7 +63,7 @@ void readEveryField(const std::string& fileName) {
 void indexAsListing() {
   bool completed = false;
   try {
-    ListingIndexer("QL000001").indexListing();
+    ListingIndexer(HostPaths("HOST\\"), "QL000001").indexListing();
     completed = true;
   } catch (const SystemError&) {
   } catch (const FileError&) {

@@ -1,4 +1,6 @@
-// terminal_poll_keyboard: the keyboard of the command-line modes.
+// termios_keyboard: the keyboard of the command-line modes, read from the raw
+// terminal through termios. The class is TerminalPollKeyboard: its use is the
+// indexer's poll for Escape.
 //
 // It reads standard input only when that is a terminal and the program runs
 // in its foreground; otherwise it never reads, every poll answers 0 and every

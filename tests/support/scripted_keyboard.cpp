@@ -1,4 +1,4 @@
-#include "kstio/scripted_keyboard.h"
+#include "tests/support/scripted_keyboard.h"
 
 ScriptedKeyboard::ScriptedKeyboard(std::vector<int> keys, int fallback)
     : keys_(std::move(keys)), fallback_(fallback) {}

@@ -64,6 +64,7 @@ class ConsoleLog {
   // Redirects the stream (not owned; nullptr returns to standard output).
   // unitBuffered: flush after every insertion.
   void setSink(ConsoleSink* sink, bool unitBuffered);
+  ConsoleSink* sink() const { return sink_; }
   bool unitBuffered() const { return unitBuffered_; }
 
  private:

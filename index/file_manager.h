@@ -1,8 +1,9 @@
-// FILEMGR: the block heap of one keyword index file.
+// file_manager: the block heap of one keyword index file. FileManager is the
+// module FILEMGR of the system, the name its consistency checks report.
 //
 // FileManager hands out variable-size blocks (allocate), takes them back
 // (deallocate), and keeps its record of free space inside the file, in a
-// ring of FreeSpaceNode records (free_space_node.h). All numbers are
+// ring of FreeSpaceNode records (free_space_node.h, free_space_ring.h). All numbers are
 // little-endian int32; an offset counts bytes from the start of the file;
 // -1 means "none".
 //
@@ -37,25 +38,8 @@
 
 #include "index/binary_file.h"
 #include "index/coding.h"
-#include "index/free_space_node.h"
+#include "index/free_space_ring.h"
 #include "index/storage_error.h"
-
-class FileManager;
-
-// The free-space ring: one variant per node layout. Only the current node is
-// held in memory; moving along the ring loads the next node over the image.
-class FreeSpaceList {
- public:
-  virtual ~FreeSpaceList() = default;
-  // Hands out a block for n data bytes; returns its data offset.
-  virtual std::int32_t allocate(std::int32_t size) = 0;
-  // Takes back the block whose data starts at offset.
-  virtual void deallocate(std::int32_t offset) = 0;
-  virtual std::int32_t nodeSize() const = 0;
-  // True when the ring is the node at 12 alone and holds no range: every
-  // block then comes from the end of the used area.
-  virtual bool empty() const = 0;
-};
 
 class FileManager : public BinaryFile {
  public:

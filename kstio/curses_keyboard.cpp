@@ -1,6 +1,6 @@
 #define NCURSES_NOMACROS
 #define NCURSES_WIDECHAR 1
-#include "kstio/terminal_keyboard.h"
+#include "kstio/curses_keyboard.h"
 
 #include <ncursesw/curses.h>
 
@@ -91,8 +91,7 @@ int TerminalKeyboard::getKey(bool poll) {
       return key::kEscape;
     }
     if (kind == KEY_CODE_YES && value == KEY_RESIZE) {
-      screen_.invalidate();
-      screen_.refresh();
+      screen_.fitTerminal();
       if (poll)
         return key::kNone;
       continue;

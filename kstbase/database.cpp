@@ -1,4 +1,4 @@
-#include "kstbase/datfield.h"
+#include "kstbase/database.h"
 
 #include <fcntl.h>
 #include <shapefil.h>
@@ -8,17 +8,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
-#include <set>
 
 #include "kstbase/check.h"
 #include "kstbase/database_handle.h"
 #include "kstbase/dos_path.h"
 #include "kstbase/engine_hooks.h"
 #include "kstbase/text.h"
-
-struct EngineContext::Impl {
-  std::set<Database::Handle*> open;
-};
 
 namespace {
 
@@ -37,14 +32,12 @@ bool hasSoundLayout(DBFHandle dbf, const std::string& path) {
     return false;
   if (dbf->nHeaderLength < 33 || dbf->nRecordLength < 1 || dbf->nRecords < 0)
     return false;
-  long long used = 1;
   for (int i = 0; i < dbf->nFields; ++i) {
     if (dbf->panFieldSize[i] < 0 || dbf->panFieldOffset[i] < 1)
       return false;
     long long fieldEnd = dbf->panFieldOffset[i] + static_cast<long long>(dbf->panFieldSize[i]);
     if (fieldEnd > dbf->nRecordLength)
       return false;
-    used = std::max(used, fieldEnd);
   }
   long long needed =
       dbf->nHeaderLength + static_cast<long long>(dbf->nRecords) * dbf->nRecordLength;
@@ -77,22 +70,6 @@ std::string applyNamingRule(const std::string& name) {
 }
 
 }  // namespace
-
-// ---------------------------------------------------------------- EngineContext
-
-EngineContext::EngineContext() : impl_(std::make_unique<Impl>()) {}
-
-EngineContext::~EngineContext() {
-  closeAll();
-}
-
-void EngineContext::closeAll() {
-  for (Database::Handle* handle : impl_->open) {
-    DBFClose(handle->dbf);
-    delete handle;
-  }
-  impl_->open.clear();
-}
 
 // -------------------------------------------------------------------- Database
 

@@ -1,46 +1,23 @@
-#include "index/FILEMGR.h"
+#include "index/free_space_ring.h"
 
 #include "index/coding.h"
+#include "index/file_manager.h"
 #include "kstbase/check.h"
 
-namespace {
-
-// The ring over one node layout. Every algorithm follows the node chain from
-// the current node; a walk longer than the number of nodes the file could hold
-// means the ring is damaged and ends with an InternalError instead of looping.
-class FreeSpaceRing : public FreeSpaceList {
- public:
-  // create: write a fresh node at offset 12; otherwise load the node there.
-  FreeSpaceRing(FileManager& file, const FreeSpaceLayout& layout, bool create)
-      : file_(file), node_(layout) {
-    current_ = FileManager::kFirstNode;
-    if (create) {
-      node_.reset(FileManager::kFirstNode);
-      save();
-    } else {
-      load(FileManager::kFirstNode);
-    }
+FreeSpaceRing::FreeSpaceRing(FileManager& file, const FreeSpaceLayout& layout, bool create)
+    : file_(file), node_(layout) {
+  current_ = FileManager::kFirstNode;
+  if (create) {
+    node_.reset(FileManager::kFirstNode);
+    save();
+  } else {
+    load(FileManager::kFirstNode);
   }
+}
 
-  std::int32_t allocate(std::int32_t size) override;
-  void deallocate(std::int32_t offset) override;
-  std::int32_t nodeSize() const override { return node_.layout().nodeSize; }
-  bool empty() const override {
-    return current_ == FileManager::kFirstNode && node_.next == current_ && node_.count == 0;
-  }
-
- private:
-  void load(std::int32_t offset);
-  void save();
-  void loadNext(std::int64_t& steps);
-  void unlinkEmptied();
-  void giveBack(std::int32_t loc, std::int32_t space);
-  void addNode(std::int32_t loc, std::int32_t space);
-
-  FileManager& file_;  // not owned: the list belongs to it
-  std::int32_t current_;
-  FreeSpaceNode node_;
-};
+bool FreeSpaceRing::empty() const {
+  return current_ == FileManager::kFirstNode && node_.next == current_ && node_.count == 0;
+}
 
 // Loads the node at offset over the image and makes it current.
 void FreeSpaceRing::load(std::int32_t offset) {
@@ -168,84 +145,4 @@ void FreeSpaceRing::addNode(std::int32_t loc, std::int32_t space) {
   node_.reset(previousNext);
   KST_CHECK_AT(node_.deallocate(loc, space), "FILEMGR", __LINE__);
   save();
-}
-
-}  // namespace
-
-FileManager::FileManager(std::string path, Mode mode, std::size_t cachePages)
-    : BinaryFile(std::move(path), mode, cachePages) {
-  if (!isOpen())
-    return;
-  if (isEmpty() && !readOnly()) {
-    createHeader();
-  } else {
-    readHeader();
-  }
-}
-
-FileManager::~FileManager() = default;
-
-void FileManager::createHeader() {
-  start_ = -1;
-  end_ = kHeaderSize + kNodeSize;
-  writeWord(0, start_);
-  writeWord(4, end_);
-  writeWord(8, kNodeSize);
-  list_ = std::make_unique<FreeSpaceRing>(*this, kFreeSpaceLayout266, /*create=*/true);
-  appendOnly_ = list_->empty();
-}
-
-void FileManager::readHeader() {
-  unsigned char header[kHeaderSize];
-  readOrThrow(0, header, sizeof header);
-  start_ = getInt32(header);
-  end_ = getInt32(header + 4);
-  const std::int32_t nodeSize = getInt32(header + 8);
-  if (nodeSize == kNodeSize) {
-    list_ = std::make_unique<FreeSpaceRing>(*this, kFreeSpaceLayout266, /*create=*/false);
-  } else if (nodeSize == kLegacyNodeSize) {
-    list_ = std::make_unique<FreeSpaceRing>(*this, kFreeSpaceLayout90, /*create=*/false);
-  } else {
-    throw InternalError(
-        formatMessage("[FLIST] Free list size error: expected %ld, got %ld", kNodeSize, nodeSize));
-  }
-  appendOnly_ = list_->empty();
-}
-
-void FileManager::requireList() const {
-  if (!list_)
-    fail(FileError::Kind::Write);
-}
-
-std::int32_t FileManager::allocateFromRing(std::int32_t size) {
-  requireList();
-  appendOnly_ = false;
-  const std::int32_t data = list_->allocate(size);
-  if (start_ == -1) {
-    start_ = data;
-    writeWord(0, start_);
-  }
-  appendOnly_ = list_->empty();
-  return data;
-}
-
-void FileManager::deallocate(std::int32_t offset) {
-  requireList();
-  if (offset == -1 || offset == start_)
-    return;
-  appendOnly_ = false;
-  list_->deallocate(offset);
-  appendOnly_ = list_->empty();
-}
-
-void FileManager::fail(FileError::Kind kind) const {
-  switch (kind) {
-    case FileError::Kind::Seek:
-      throw FileError(kind, name(), storage_message::kSeek);
-    case FileError::Kind::Read:
-      throw FileError(kind, name(), storage_message::kRead);
-    case FileError::Kind::Write:
-      break;
-  }
-  throw FileError(FileError::Kind::Write, name(), storage_message::kWrite);
 }

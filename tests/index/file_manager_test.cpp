@@ -1,7 +1,7 @@
 // FileManager: the header and ring of a new file, blocks cut from the end, and
 // the free-space ring: giving back, merging, handing out, nodes leaving and
 // joining the ring, in both node layouts.
-#include "index/FILEMGR.h"
+#include "index/file_manager.h"
 
 #include <cstdio>
 #include <ostream>

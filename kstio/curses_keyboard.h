@@ -1,4 +1,5 @@
-// terminal_keyboard: the keyboard of the interactive mode, read through ncursesw.
+// curses_keyboard: the keyboard of the interactive mode, read through ncursesw.
+// The class is TerminalKeyboard, the partner of TerminalScreen.
 //
 // ncurses (keypad mode, 25 ms escape delay) recognises the terminal's key
 // sequences; this class turns them into the codes of keys.h:
@@ -13,7 +14,9 @@
 //                                          outside code page 437 are ignored
 //   function keys and the like             ignored
 //
-// A resized terminal is redrawn. Before every wait the screen is refreshed.
+// A resized terminal is redrawn at its new size (TerminalScreen::fitTerminal,
+// which raises an error for a terminal now too small). Before every wait the
+// screen is refreshed.
 // The end of input (the terminal went away) answers Escape.
 #pragma once
 

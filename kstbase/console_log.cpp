@@ -1,4 +1,4 @@
-#include "kstio/console_log.h"
+#include "kstbase/console_log.h"
 
 #include <unistd.h>
 

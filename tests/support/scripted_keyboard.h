@@ -1,4 +1,4 @@
-// scripted_keyboard: a Keyboard that plays a fixed list of keys, for tests.
+// scripted_keyboard: a Keyboard that plays a fixed list of keys (a test double).
 //
 // Waits take the next key of the script; once it is used up they answer the
 // fallback key (Escape unless given), and from the first such answer on the

@@ -1,4 +1,4 @@
-#include "kstio/terminal_poll_keyboard.h"
+#include "kstio/termios_keyboard.h"
 
 #include <poll.h>
 #include <unistd.h>

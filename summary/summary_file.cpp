@@ -173,12 +173,18 @@ bool SummaryFile::readRegion(std::uint32_t bucket, std::string& entries) const {
 bool SummaryFile::slotsOf(std::uint64_t hash, std::vector<std::uint32_t>& slots) const {
   slots.clear();
   std::string entries;
-  if (!readRegion(bucketOf(hash, bucketBits_), entries))
+  const std::uint32_t bucket = bucketOf(hash, bucketBits_);
+  if (!readRegion(bucket, entries))
     return false;
   EntryReader reader(entries);
   WordEntry entry;
   std::vector<std::uint32_t> found;
-  while (reader.next(entry)) {
+  std::uint64_t previous = 0;
+  for (bool first = true; reader.next(entry); first = false) {
+    // A region in disorder could hide the word in another place.
+    if ((!first && entry.hash <= previous) || bucketOf(entry.hash, bucketBits_) != bucket)
+      return false;
+    previous = entry.hash;
     if (entry.hash != hash)
       continue;
     if (!decodeSlots(entry, slotCount_, found))

@@ -99,6 +99,30 @@ bool decodeSlots(const WordEntry& entry, std::uint32_t slotCount, std::vector<st
   return true;
 }
 
+bool entryFits(const WordEntry& entry, std::uint32_t slotCount) {
+  const auto* p = reinterpret_cast<const unsigned char*>(entry.payload.data());
+  const auto* end = p + entry.payload.size();
+  if (entry.bitmap) {
+    // No bit at or beyond slotCount.
+    for (std::size_t byte = 0; p + byte < end; ++byte) {
+      if (p[byte] != 0 &&
+          byte * 8 + (7 - static_cast<unsigned>(__builtin_clz(p[byte]) - 24)) >= slotCount)
+        return false;
+    }
+    return true;
+  }
+  std::uint64_t slot = 0;
+  for (bool first = true; p != end; first = false) {
+    std::uint64_t step;
+    if (!getVarint(p, end, step))
+      return false;
+    slot = first ? step : slot + step + 1;
+    if (slot >= slotCount)
+      return false;
+  }
+  return true;
+}
+
 namespace {
 
 std::size_t varintSize(std::uint64_t value) {

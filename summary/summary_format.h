@@ -129,6 +129,10 @@ class EntryReader {
 // that does not ascend or runs out), or names a slot >= slotCount.
 bool decodeSlots(const WordEntry& entry, std::uint32_t slotCount, std::vector<std::uint32_t>& out);
 
+// True when the payload decodes (decodeSlots) to slots below slotCount,
+// without building the list.
+bool entryFits(const WordEntry& entry, std::uint32_t slotCount);
+
 // Appends the entry for these ascending, distinct slots (list or bitmap,
 // whichever is smaller).
 void encodeEntry(std::uint64_t hash, const std::vector<std::uint32_t>& slots, std::string& out);

@@ -145,10 +145,22 @@ class EntryCursor {
   bool damaged() const { return damaged_; }
   const WordEntry& entry() const { return entry_; }
   std::uint64_t hash() const { return atEnd_ ? kNoHash : entry_.hash; }
+  // Damaged: an entry out of hash order or outside its region's bucket, or
+  // one whose slots do not fit the file (a writer's fault behind sound
+  // hashes; copied on, it would hide a word from its bucket or its listings).
   void advance() {
     while (file_ != nullptr && !damaged_) {
-      if (reader_.next(entry_))
+      if (reader_.next(entry_)) {
+        if ((started_ && entry_.hash <= previous_) ||
+            bucketOf(entry_.hash, file_->bucketBits()) != bucket_ - 1 ||
+            !entryFits(entry_, file_->slotCount())) {
+          damaged_ = true;
+          break;
+        }
+        started_ = true;
+        previous_ = entry_.hash;
         return;
+      }
       if (reader_.damaged() || bucket_ >= file_->bucketCount()) {
         damaged_ = reader_.damaged();
         break;
@@ -172,6 +184,8 @@ class EntryCursor {
   WordEntry entry_;
   bool atEnd_ = false;
   bool damaged_ = false;
+  bool started_ = false;
+  std::uint64_t previous_ = 0;
 };
 
 }  // namespace

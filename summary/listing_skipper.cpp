@@ -76,6 +76,8 @@ bool ListingSkipper::mayMatch(const Source& source, std::uint32_t slot) const {
 }
 
 bool ListingSkipper::canSkip(std::string_view listingName) const {
+  if (!isPlainListingName(listingName))
+    return false;  // no index path can be made of it
   // The entries for the listing; the index is looked at only when one of them
   // would let it be skipped.
   std::optional<std::uint32_t> slots[2];

@@ -1,6 +1,7 @@
 #include "summary/summary_file.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -79,7 +80,16 @@ bool SummaryFile::readFront() {
   nameOrderAt_ = kHeaderSize + std::size_t{slotCount_} * kSlotSize;
   bucketTableAt_ = nameOrderAt_ + std::size_t{liveCount_} * 4;
   const std::size_t frontSize = bucketTableAt_ + (std::size_t{bucketCount()} + 1) * 4;
-  if (frontSize > fileSize_)
+  // The file must be as long as it says (a short first read tells the length
+  // without asking), so that nothing is read or reserved beyond it.
+  std::uint64_t actualSize = got;
+  if (got == kFirstRead) {
+    struct stat st;
+    if (::fstat(fd_, &st) != 0)
+      return false;
+    actualSize = static_cast<std::uint64_t>(st.st_size);
+  }
+  if (fileSize_ != actualSize || frontSize > fileSize_)
     return false;
   if (frontSize <= got) {
     front_.resize(frontSize);

@@ -89,7 +89,9 @@ bool SummaryFile::readFront() {
       return false;
     actualSize = static_cast<std::uint64_t>(st.st_size);
   }
-  if (fileSize_ != actualSize || frontSize > fileSize_)
+  // Every word entry takes at least 9 bytes: a writer sizes its buckets by
+  // the word count, which must not ask for more than the file can hold.
+  if (fileSize_ != actualSize || frontSize > fileSize_ || wordCount_ > (fileSize_ - frontSize) / 9)
     return false;
   if (frontSize <= got) {
     front_.resize(frontSize);

@@ -19,12 +19,14 @@ int openRetrying(const std::string& path, int flags, mode_t mode = 0) {
 }
 
 // Opens for update; creates the file only when nothing exists under the path.
+// A symbolic link is never followed: an index is written only in a file that
+// stands under its own name.
 int openOrCreate(const std::string& path) {
   for (int attempt = 0; attempt < 2; ++attempt) {
-    int fd = openRetrying(path, O_RDWR);
+    int fd = openRetrying(path, O_RDWR | O_NOFOLLOW);
     if (fd >= 0 || errno != ENOENT)
       return fd;
-    fd = openRetrying(path, O_RDWR | O_CREAT | O_EXCL, 0666);
+    fd = openRetrying(path, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW, 0666);
     if (fd >= 0 || errno != EEXIST)
       return fd;
     // Someone created it between the two calls: open what is there now.

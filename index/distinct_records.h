@@ -4,15 +4,17 @@
 // Record numbers are table record numbers: small and dense. Those below
 // kBitmapLimit are kept as bits (at most 2 MiB, grown as larger numbers
 // appear); any other number (only a damaged or foreign file has them) goes
-// to a small hash set. After a walk, reset() clears exactly the bits the walk
-// set, given the list of records it collected, so the cost of a walk stays
-// proportional to its chain.
+// to a hash set, so that a chain of such numbers is walked in linear time. After a walk, reset()
+// clears exactly the bits the walk set, given the list of records it collected, so the cost of a
+// walk stays proportional to its chain.
 #pragma once
 
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
+
+#include "index/record_hash_set.h"
 
 class DistinctRecords {
  public:
@@ -68,13 +70,8 @@ class DistinctRecords {
     return spare;
   }
 
-  bool addOther(std::int32_t record) {
-    if (std::find(others_.begin(), others_.end(), record) != others_.end())
-      return false;
-    others_.push_back(record);
-    return true;
-  }
+  bool addOther(std::int32_t record) { return others_.insert(record); }
 
   std::vector<std::uint64_t> bits_;
-  std::vector<std::int32_t> others_;  // searched linearly: rare
+  RecordHashSet others_;
 };

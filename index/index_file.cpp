@@ -36,15 +36,13 @@ IndexFile::IndexFile(const std::string& path, IndexMode mode, std::size_t cacheP
 std::unique_ptr<IndexFile> IndexFile::openForSearch(const std::string& path) {
   auto file = std::make_unique<FileManager>(path, BinaryFile::Mode::ReadOnly);
   if (!file->isOpen()) {
-    // No such file, or none can exist under the path (a name longer than
-    // the file system allows): the listing has no index.
+    // Only a missing index means "no index" (ENOENT also stands for an entry
+    // that is no regular file, and ENAMETOOLONG for a name no file can have).
+    // A folder on the way that cannot be searched, a file on the way where a
+    // folder should be, an index that cannot be read: the index may be there,
+    // and a search that went on without it would report a wrong answer.
     const int error = file->openError();
-    if (error == ENOENT || error == ENOTDIR || error == ENAMETOOLONG)
-      return nullptr;
-    // Any other failure: an index exists only where the file system reports
-    // a regular file (a folder on the way that cannot be searched hides it);
-    // one that exists but cannot be read is an error.
-    if (!dosFileExists(path))
+    if (error == ENOENT || error == ENAMETOOLONG)
       return nullptr;
     throw FileError(FileError::Kind::Read, path, storage_message::kRead);
   }
@@ -73,7 +71,8 @@ void IndexFile::close() {
   std::unique_ptr<FileManager> file = std::move(file_);
   if (tree)
     tree->close();
-  if (file && !file->close())
+  // Closing a file opened only for reading loses nothing, whatever close says.
+  if (file && !file->close() && !file->readOnly())
     file->fail(FileError::Kind::Write);
 }
 
@@ -116,6 +115,12 @@ void IndexFile::addOccurrence(std::string_view word, std::int32_t record) {
 
 void IndexFile::readOccurrences(std::string_view word, std::vector<std::int32_t>& records) {
   KST_CHECK(file_ != nullptr);
+  writeHeads();
+  readChain(chainHead(word), records);
+}
+
+void IndexFile::readChain(std::int32_t head, std::vector<std::int32_t>& records) {
+  KST_CHECK(file_ != nullptr);
   records.clear();
   writeHeads();
   // However the walk ends, the set forgets what it collected.
@@ -124,13 +129,21 @@ void IndexFile::readOccurrences(std::string_view word, std::vector<std::int32_t>
     const std::vector<std::int32_t>& records;
     ~Forget() { seen.reset(records); }
   } forget{seen_, records};
-  const std::int32_t head = chainHead(word);
   std::int32_t offset = head;
-  // A chain has at most one node per 12 bytes of the file; a longer walk loops.
-  const std::int64_t limit = file_->size() / 12 + 1;
-  for (std::int64_t steps = 0; offset != -1; ++steps) {
-    if (steps >= limit) {
+  // A chain that comes back to a node it passed loops. The walk keeps one
+  // node it passed and compares every later one with it; the kept node moves
+  // on after 1, 2, 4, 8 ... steps, so a loop is seen within twice the length
+  // of the chain up to its end, whatever the size of the file.
+  std::int32_t kept = -1;
+  std::int64_t keptFor = 0;
+  std::int64_t keepFor = 1;
+  for (; offset != -1; ++keptFor) {
+    if (offset == kept)
       throw InternalError(formatMessage("[CHAINLOOP] The chain at %ld loops", head, 0));
+    if (keptFor == keepFor) {
+      kept = offset;
+      keptFor = 0;
+      keepFor *= 2;
     }
     unsigned char bytes[kOccurrenceSize];
     file_->readOrThrow(offset, bytes, sizeof bytes);

@@ -48,9 +48,9 @@ class IndexFile {
   // cachePages bounds the file's page cache (4 KiB pages; tests make it small).
   IndexFile(const std::string& path, IndexMode mode,
             std::size_t cachePages = BinaryFile::kDefaultCachePages);
-  // Opens the index at path for searching, like IndexFile(path, Search), when a
-  // regular file exists under the path; nullptr when none does. The path is
-  // resolved once, for the existence test and the opening alike.
+  // Opens the index at path for searching, like IndexFile(path, Search);
+  // nullptr when no index is there (nothing, or no regular file, under the
+  // path). Any other failure to open it raises FileError "[READERR] Read error".
   static std::unique_ptr<IndexFile> openForSearch(const std::string& path);
   // Closes if still open, swallowing errors.
   ~IndexFile();
@@ -72,9 +72,12 @@ class IndexFile {
   // InternalError, one that leaves the file FileError.
   void readOccurrences(std::string_view word, std::vector<std::int32_t>& records);
 
-  // True when the word is in the index: a look-up in the tree, without the
-  // walk of its chain.
-  bool contains(std::string_view word) { return chainHead(word) != -1; }
+  // The same for the chain whose first node is at head (-1: none).
+  void readChain(std::int32_t head, std::vector<std::int32_t>& records);
+
+  // The offset of the word's first chain node, -1 when the word is not in
+  // the index: a look-up in the tree, without the walk of its chain.
+  std::int32_t chainHead(std::string_view word);
 
   // Writes everything out (the tree header included) and asks the operating
   // system to put the file on the disk; after close() it syncs the closed
@@ -84,7 +87,6 @@ class IndexFile {
  private:
   IndexFile(const std::string& path, IndexMode mode, std::unique_ptr<FileManager> file);
 
-  std::int32_t chainHead(std::string_view word);
   void writeHeads();
   void note(std::string_view sign, std::string_view word);
 

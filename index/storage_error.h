@@ -14,12 +14,14 @@
 #include <string>
 #include <utility>
 
+#include "kstbase/system_error.h"
+
 class FileError : public std::runtime_error {
  public:
   enum class Kind { Seek = 1, Read = 2, Write = 3 };
 
   FileError(Kind kind, std::string file, const std::string& message)
-      : std::runtime_error(message), kind_(kind), file_(std::move(file)) {}
+      : std::runtime_error(withVisibleNuls(message)), kind_(kind), file_(std::move(file)) {}
 
   Kind kind() const { return kind_; }
   const std::string& file() const { return file_; }

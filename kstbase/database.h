@@ -56,6 +56,8 @@ class Database {
   void append();  // a blank record, made current
 
   // The raw bytes of the current record (deletion flag first); for DataField.
+  // nullptr without a table or at its end; a record that cannot be read raises
+  // SystemError "<file> cannot be read.".
   const char* recordBytes() const;
   void markChanged();
 

@@ -24,8 +24,10 @@ struct HookFile {
   std::size_t windowLength = 0;  // valid bytes in the window
 };
 
-std::string g_pendingPath;
-long g_ioFailures = 0;
+// Per thread: each table is opened, used and closed by one thread, and the
+// indexer opens listing tables on several threads at once.
+thread_local std::string g_pendingPath;
+thread_local long g_ioFailures = 0;
 
 HookFile* fileOf(SAFile file) {
   return reinterpret_cast<HookFile*>(file);
@@ -73,8 +75,10 @@ SAOffset hookRead(void* buffer, SAOffset size, SAOffset count, SAFile handle) {
     if (at < file->windowStart ||
         at >= file->windowStart + static_cast<off_t>(file->windowLength)) {
       ssize_t got = ::pread(file->fd, file->window.get(), kWindow, at);
+      if (got < 0 && errno == EINTR)
+        continue;
       if (got <= 0)
-        break;
+        break;  // a short count: the table layer reports the record unreadable
       file->windowStart = at;
       file->windowLength = static_cast<std::size_t>(got);
     }

@@ -1,102 +1,90 @@
 #include "search/query.h"
 
-#include "index/index_file.h"
+#include <algorithm>
+
 #include "kstbase/tokenizer.h"
-#include "search/record_set.h"
-#include "search/search_directory.h"
 
 namespace {
 
 constexpr std::string_view kDelimiters = " \t\n";
 
-std::vector<RecordSet> recordSets(std::vector<SearchTerm>::const_iterator begin,
-                                  std::vector<SearchTerm>::const_iterator end) {
-  std::vector<RecordSet> sets;
-  sets.reserve(static_cast<std::size_t>(end - begin));
-  for (auto term = begin; term != end; ++term)
-    sets.emplace_back(term->records);
-  return sets;
-}
-
-bool anyContains(const std::vector<RecordSet>& sets, std::int32_t record) {
-  for (const RecordSet& set : sets) {
-    if (set.contains(record))
-      return true;
-  }
-  return false;
-}
-
-bool allContain(const std::vector<RecordSet>& sets, std::int32_t record) {
-  for (const RecordSet& set : sets) {
-    if (!set.contains(record))
-      return false;
-  }
-  return true;
+// The distinct words of a span, sorted: a group's words as a set.
+std::vector<WordId> asSet(std::span<const WordId> words) {
+  std::vector<WordId> set(words.begin(), words.end());
+  std::sort(set.begin(), set.end());
+  return set;
 }
 
 }  // namespace
 
-SearchGroup::SearchGroup(std::string_view line) {
+WordId QuerySet::intern(std::string_view word) {
+  auto [it, added] = wordIds_.try_emplace(word, static_cast<WordId>(words_.size()));
+  if (added)
+    words_.push_back(word);
+  return it->second;
+}
+
+void QuerySet::addGroup(std::string_view line) {
+  Group group;
+  group.begin = static_cast<std::uint32_t>(terms_.size());
+  std::vector<WordId> excluded;
+  // A word named twice in one list counts once: each word carries the number
+  // of the last group that put it in each list.
+  const std::uint32_t stamp = ++groupsParsed_;
+  auto addTo = [&](std::vector<WordId>& list, std::vector<std::uint32_t>& stamps, WordId id) {
+    if (stamps.size() <= id)
+      stamps.resize(words_.size(), 0);
+    if (stamps[id] != stamp) {
+      stamps[id] = stamp;
+      list.push_back(id);
+    }
+  };
   Tokenizer tokens(line);
   std::string_view token = tokens.next(kDelimiters);
-  if (token.empty())
-    return;
-  required_.push_back({std::string(token), {}});
-  while (!(token = tokens.next(kDelimiters)).empty()) {
-    std::vector<SearchTerm>* target = nullptr;
-    if (token == "AND") {
-      target = &required_;
-    } else if (token == "NOT") {
-      target = &excluded_;
-    } else {
-      continue;
+  if (!token.empty()) {
+    addTo(terms_, requiredStamps_, intern(token));
+    while (!(token = tokens.next(kDelimiters)).empty()) {
+      const bool required = token == "AND";
+      if (!required && token != "NOT")
+        continue;
+      token = tokens.next(kDelimiters);
+      if (token.empty())
+        break;
+      if (required)
+        addTo(terms_, requiredStamps_, intern(token));
+      else
+        addTo(excluded, excludedStamps_, intern(token));
     }
-    token = tokens.next(kDelimiters);
-    if (token.empty())
-      return;
-    target->push_back({std::string(token), {}});
   }
+  group.requiredEnd = static_cast<std::uint32_t>(terms_.size());
+  terms_.insert(terms_.end(), excluded.begin(), excluded.end());
+  group.end = static_cast<std::uint32_t>(terms_.size());
+  if (group.begin == group.requiredEnd || repeatsAnEarlierGroup(group)) {
+    terms_.resize(group.begin);  // no required word, or nothing new: no hits
+    return;
+  }
+  groupsByHash_.emplace(groupHash(group), static_cast<std::uint32_t>(groups_.size()));
+  groups_.push_back(group);
 }
 
-// A word found all over a listing has its chain spread over the whole index
-// file, so a chain is walked only when it can change the hits: when a required
-// word is not in the index, no record can match, and no chain is walked (the
-// tree tells that without a walk).
-void SearchGroup::lookUpTerms(IndexFile& index) {
-  bool possible = true;
-  for (const SearchTerm& term : required_) {
-    if (!index.contains(term.word)) {
-      possible = false;
-      break;
-    }
-  }
-  for (std::vector<SearchTerm>* terms : {&required_, &excluded_}) {
-    for (SearchTerm& term : *terms) {
-      if (possible) {
-        index.readOccurrences(term.word, term.records);
-      } else {
-        term.records.clear();
-      }
-    }
-  }
+std::uint64_t QuerySet::groupHash(const Group& group) const {
+  // Independent of the order of the words within each list.
+  std::uint64_t hash = 0;
+  for (WordId id : required(group))
+    hash += (id + 1) * 0x9E3779B97F4A7C15ull;
+  for (WordId id : excluded(group))
+    hash += (id + 1) * 0xC2B2AE3D27D4EB4Full;
+  return hash;
 }
 
-void SearchGroup::collectHits(SearchDirectory& directory) const {
-  if (required_.empty() || required_.front().records.empty())
-    return;
-  const SearchTerm& first = required_.front();
-  std::vector<RecordSet> others = recordSets(required_.begin() + 1, required_.end());
-  std::vector<RecordSet> excluded = recordSets(excluded_.begin(), excluded_.end());
-  HitMap& hits = directory.hits();
-  hits.reserve(first.records.size());
-  // A chain lists the first occurrence, then the others from the newest back:
-  // for a listing indexed in record order that is 1, 9, 8, ..., 2. Taken
-  // backwards it is nearly ascending, which the hit map puts in order in
-  // linear time. All hits of this group carry the same word, so the order in
-  // which they are added changes nothing else.
-  for (auto it = first.records.rbegin(); it != first.records.rend(); ++it) {
-    if (!allContain(others, *it) || anyContains(excluded, *it))
-      continue;
-    hits.add(*it, first.word);
+bool QuerySet::repeatsAnEarlierGroup(const Group& group) const {
+  auto [first, last] = groupsByHash_.equal_range(groupHash(group));
+  for (auto it = first; it != last; ++it) {
+    const Group& earlier = groups_[it->second];
+    if (asSet(required(earlier)) == asSet(required(group)) &&
+        asSet(excluded(earlier)) == asSet(excluded(group))) {
+      return true;
+    }
   }
+  return false;
 }

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <utility>
 
 #include "kstbase/dos_path.h"
 #include "kstbase/system_error.h"
@@ -14,33 +15,30 @@ namespace {
 constexpr char kEndOfFile = 26;  // Ctrl-Z
 constexpr std::string_view kWhiteSpace = " \t\n\v\f";
 
-// The whole content of an open file; a read error ends it where it happened.
-std::string readAll(int fd) {
-  std::string bytes;
+// The whole content of an open file of about `size` bytes; false on a read
+// error (never taken for the end of the file).
+bool readAll(int fd, std::size_t size, std::string& bytes) {
+  bytes.reserve(size);
   char buffer[1 << 14];
   for (;;) {
     ssize_t got = ::read(fd, buffer, sizeof buffer);
     if (got < 0 && errno == EINTR)
       continue;
-    if (got <= 0)
-      return bytes;
+    if (got < 0)
+      return false;
+    if (got == 0)
+      return true;
     bytes.append(buffer, static_cast<std::size_t>(got));
   }
 }
 
 }  // namespace
 
-RequestText::RequestText(std::string_view bytes) {
-  bytes = bytes.substr(0, bytes.find(kEndOfFile));
-  text_.reserve(bytes.size());
-  // Carriage returns dropped: the runs between them are copied whole.
-  for (std::size_t from = 0; from < bytes.size();) {
-    std::size_t cr = bytes.find('\r', from);
-    if (cr == std::string_view::npos)
-      cr = bytes.size();
-    text_.append(bytes.data() + from, cr - from);
-    from = cr + 1;
-  }
+RequestText::RequestText(std::string bytes) : text_(std::move(bytes)) {
+  const std::size_t end = text_.find(kEndOfFile);
+  if (end != std::string::npos)
+    text_.resize(end);
+  std::erase(text_, '\r');
 }
 
 RequestText RequestText::load(const std::string& dosPath, const std::string& displayName) {
@@ -53,9 +51,12 @@ RequestText RequestText::load(const std::string& dosPath, const std::string& dis
       ::close(fd);
     throw SystemError("File not found: " + displayName);
   }
-  std::string bytes = readAll(fd);
+  std::string bytes;
+  const bool read = readAll(fd, static_cast<std::size_t>(st.st_size), bytes);
   ::close(fd);
-  return RequestText(bytes);
+  if (!read)
+    throw SystemError(displayName + " cannot be read.");
+  return RequestText(std::move(bytes));
 }
 
 RequestText::Line RequestText::nextLine() {
@@ -71,4 +72,15 @@ RequestText::Line RequestText::nextLine() {
   std::string_view line(text_.data() + pos_, end - pos_);
   pos_ = endedByFile ? end : end + 1;
   return {line, endedByFile};
+}
+
+std::string_view RequestText::upperCased(Line line) {
+  if (line.text.empty())
+    return line.text;
+  char* begin = text_.data() + (line.text.data() - text_.data());
+  for (char* c = begin; c != begin + line.text.size(); ++c) {
+    if (*c >= 'a' && *c <= 'z')
+      *c = static_cast<char>(*c - 'a' + 'A');
+  }
+  return line.text;
 }

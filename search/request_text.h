@@ -6,8 +6,9 @@
 // so blank lines never count and indentation is dropped; the line then runs
 // up to its line feed, trailing blanks included.
 //
-// The whole file is read at once: request files are small, and the reader
-// makes one system call instead of one per line.
+// The whole file is read at once and kept: the lines handed out point into
+// it. Request files are small, and the reader makes one system call instead
+// of one per line.
 #pragma once
 
 #include <cstddef>
@@ -17,11 +18,11 @@
 class RequestText {
  public:
   // The text of an in-memory file (for tests and for load()).
-  explicit RequestText(std::string_view bytes);
+  explicit RequestText(std::string bytes);
 
   // Reads the file at `dosPath` (dos_path.h). A file that cannot be opened (or
-  // is not a regular file) raises SystemError "File not found: " + displayName.
-  // A read error ends the text where it happened.
+  // is not a regular file) raises SystemError "File not found: " + displayName,
+  // a failed read SystemError displayName + " cannot be read.".
   static RequestText load(const std::string& dosPath, const std::string& displayName);
 
   // One line. It is empty when only white space was left; endedByFile is true
@@ -31,6 +32,8 @@ class RequestText {
     bool endedByFile;
   };
   Line nextLine();
+  // The line, its letters a to z upper-cased in place.
+  std::string_view upperCased(Line line);
 
   // True when nothing at all is left.
   bool atEnd() const { return pos_ >= text_.size(); }

@@ -387,18 +387,38 @@ TEST_F(IndexFileTest, OpenForSearchSkipsWhatIsNoIndexFile) {
   const TestCase<std::string, bool> cases[] = {
       {"INDEXES\\7\\LOWER.NDX", true},  // resolved without regard to case
       {"indexes/7/lower.ndx", true},    // found as written
-      {"INDEXES\\7\\MISSING.NDX", false},  {"INDEXES\\8\\LOWER.NDX", false},  // no such folder
-      {"INDEXES\\7\\DIR.NDX", false},       // a folder is no index
-      {"INDEXES\\7\\FIFO.NDX", false},      // neither is a FIFO, and opening it does not wait
-      {"INDEXES\\7\\LOWER.NDX\\X", false},  // a file as a folder
-      {"INDEXES\\7\\LOOP.NDX", false},      // a link to itself: no file to be found
+      {"INDEXES\\7\\MISSING.NDX", false}, {"INDEXES\\8\\LOWER.NDX", false},  // no such folder
+      {"INDEXES\\7\\DIR.NDX", false},                                        // a folder is no index
+      {"INDEXES\\7\\FIFO.NDX", false},  // neither is a FIFO, and opening it does not wait
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.input);
-    std::unique_ptr<IndexFile> index = IndexFile::openForSearch(path(c.input));
+    std::unique_ptr<IndexFile> index;
+    ASSERT_NO_THROW(index = IndexFile::openForSearch(path(c.input)));
     ASSERT_EQ(index != nullptr, c.result);
     if (index) {
       EXPECT_EQ(occurrences(*index, "WORD"), (std::vector<std::int32_t>{3}));
+    }
+  }
+}
+
+// Only a missing index is no index: where one may be but cannot be opened,
+// the search must not go on as if there were none.
+TEST_F(IndexFileTest, OpenForSearchReportsAnIndexThatCannotBeOpened) {
+  std::filesystem::create_directories(path("indexes/7"));
+  ::symlink("LOOP.NDX", path("indexes/7/LOOP.NDX").c_str());
+  {
+    IndexFile index(path("indexes/7/LOWER.NDX"), IndexMode::Build);
+    index.addOccurrence("word", 3);
+  }
+  for (const char* name : {"INDEXES\\7\\LOWER.NDX\\X",  // a file where a folder should be
+                           "INDEXES\\7\\LOOP.NDX"}) {   // a link to itself
+    SCOPED_TRACE(name);
+    try {
+      IndexFile::openForSearch(path(name));
+      ADD_FAILURE() << "no error";
+    } catch (const FileError& e) {
+      EXPECT_STREQ(e.what(), "[READERR] Read error");
     }
   }
 }

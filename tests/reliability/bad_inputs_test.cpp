@@ -10,19 +10,24 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "index/coding.h"
 #include "index/index_check.h"
+#include "index/index_file.h"
+#include "kstbase/console_log.h"
 #include "tests/reliability/program_folder.h"
 #include "tests/support/dbf_builder.h"
 
 namespace {
 
 const std::string kNdx = "INDEXES/1/QL000001.NDX";
+const std::string kNdxName = "INDEXES\\1\\QL000001.NDX: ";  // before every index error
 const std::string kRequest = "modem\r\n<SEARCH>\r\nQL000001.DBF Files\r\n";
 const std::string kOldResponse = "an older response\r\n";
 const std::string kResponse = "\r\nQL000001.DBF Files\r\n1 MODEM\r\n2 MODEM\r\n";
@@ -397,6 +402,17 @@ const std::vector<Case>& cases() {
        1,
        "\"QL1" + kNotAListingName,
        "no index changed"},
+      {"DIRFILE with a NUL byte",
+       {"/A:MAIN"},
+       [](ProgramFolder& f) {
+         f.area("MAIN", {"QL00@X"});  // the table writer stops at a NUL: put it in after
+         std::string table = f.read("HOST/AREAS/MAIN.DBF");
+         table[table.find("QL00@X") + 4] = '\0';
+         f.write("HOST/AREAS/MAIN.DBF", table);
+       },
+       1,
+       "\"QL00\\0X" + kNotAListingName,
+       "the byte is shown as `\\0`; no index changed"},
       {"DIRFILE with folders",
        {"/A:MAIN"},
        areaRows({"..\\QL000001"}),
@@ -517,49 +533,49 @@ const std::vector<Case>& cases() {
        {"/S:REQ"},
        index(""),
        1,
-       "[READERR] Read error",
+       kNdxName + "[READERR] Read error",
        "the older response stays",
        oldResponseKept()},
       {"Index cut short",
        {"/S:REQ"},
        [](ProgramFolder& f) { f.write(kNdx, baseIndex().substr(0, 500)); },
        1,
-       "[READERR] Read error",
+       kNdxName + "[READERR] Read error",
        "the older response stays",
        oldResponseKept()},
       {"Index with an unknown free-space node size",
        {"/S:REQ"},
        index(patchedIndex(8, 100)),
        1,
-       "[FLIST] Free list size error: expected 266, got 100",
+       kNdxName + "[FLIST] Free list size error: expected 266, got 100",
        "the older response stays",
        oldResponseKept()},
       {"Index with a bad magic number",
        {"/S:REQ"},
        index(patchedIndex(12, 0, 2)),
        1,
-       "[MAGIC] Bad magic number: 0 (should be 4661)",
+       kNdxName + "[MAGIC] Bad magic number: 0 (should be 4661)",
        "the older response stays",
        oldResponseKept()},
       {"Index with a bad tree node",
        {"/S:REQ"},
        index(patchedIndex(338, 99)),
        1,
-       "[BADNODE] Bad node at 338: count 99 (should be 1 to 20)",
+       kNdxName + "[BADNODE] Bad node at 338: count 99 (should be 1 to 20)",
        "the older response stays",
        oldResponseKept()},
       {"Index whose tree leads in a circle",
        {"/S:REQ"},
        both(index(patchedIndex(342, 338)), request("aaaa\r\n<SEARCH>\r\nQL000001.DBF Files\r\n")),
        1,
-       "[TREELOOP] Tree loops at node 338",
+       kNdxName + "[TREELOOP] Tree loops at node 338",
        "the older response stays",
        oldResponseKept()},
       {"Index whose chain leads in a circle",
        {"/S:REQ"},
        index(patchedIndex(842, 842)),
        1,
-       "[CHAINLOOP] The chain at 842 loops",
+       kNdxName + "[CHAINLOOP] The chain at 842 loops",
        "the older response stays",
        oldResponseKept()},
       {"Index that is a folder",
@@ -572,6 +588,37 @@ const std::vector<Case>& cases() {
        "",
        "the listing is skipped like one without an index",
        responseIs("")},
+      {"Index folders that are a plain file",
+       {"/S:REQ"},
+       [](ProgramFolder& f) {
+         std::filesystem::remove_all(f.path("INDEXES"));
+         f.write("INDEXES", "");
+       },
+       1,
+       kNdxName + "[READERR] Read error",
+       "an index may be there: no answer without it; the older response stays",
+       oldResponseKept()},
+      {"Index whose chain holds 100,000 record numbers outside 0 to 16,777,215",
+       {"/S:REQ"},
+       [](ProgramFolder& f) {
+         ::unlink(f.path(kNdx).c_str());
+         StringSink notes;  // the words' notes of addOccurrence
+         consoleLog().setSink(&notes, false);
+         IndexFile index(f.path(kNdx), IndexMode::Build);
+         for (std::int32_t i = 1; i <= 100000; ++i)
+           index.addOccurrence("MODEM", -i * 3);
+         index.close();
+         consoleLog().flush();
+         consoleLog().setSink(nullptr, false);
+       },
+       0,
+       "",
+       "each record listed once, in ascending order (in linear time)",
+       [](ProgramFolder& f) {
+         const std::string response = f.read("REQ.RES");
+         EXPECT_EQ(std::count(response.begin(), response.end(), '\n'), 100002);
+         EXPECT_TRUE(response.starts_with("\r\nQL000001.DBF Files\r\n-300000 MODEM\r\n"));
+       }},
       {"Damaged index, then indexing",
        {"/A:MAIN"},
        index(patchedIndex(338, 99)),

@@ -1,4 +1,6 @@
-// Group lines and how a group collects its hits (records filled by hand).
+// Group lines, and the hits of groups in one listing's index: against a plain
+// evaluation (every term's chain read, list scans, a sorted map of hits) on
+// random indexes and requests that repeat words, groups and 16-character keys.
 #include "search/query.h"
 
 #include <gtest/gtest.h>
@@ -7,23 +9,26 @@
 #include <limits>
 #include <map>
 #include <random>
+#include <sstream>
 
+#include "index/index_file.h"
+#include "search/listing_search.h"
 #include "search/search_directory.h"
+#include "tests/search/search_fixture.h"
 #include "tests/support/test_case.h"
 
 namespace {
 
 using Words = std::vector<std::string>;
-using Records = std::vector<std::int32_t>;
 
-Words words(const std::vector<SearchTerm>& terms) {
+Words words(const QuerySet& query, std::span<const WordId> ids) {
   Words out;
-  for (const SearchTerm& t : terms)
-    out.push_back(t.word);
+  for (WordId id : ids)
+    out.emplace_back(query.word(id));
   return out;
 }
 
-TEST(SearchGroupTest, ParsesGroupLines) {
+TEST(QuerySetTest, ParsesGroupLines) {
   struct Parsed {
     Words required;
     Words excluded;
@@ -37,139 +42,129 @@ TEST(SearchGroupTest, ParsesGroupLines) {
       {"MODEM NOT", {{"MODEM"}, {}}},  // trailing operator ignored
       {"MODEM AND", {{"MODEM"}, {}}},
       {"MODEM NOT FAX NOT ISDN", {{"MODEM"}, {"FAX", "ISDN"}}},
-      {"AND AND AND", {{"AND", "AND"}, {}}},
+      {"AND AND AND", {{"AND"}, {}}},        // a word named twice counts once
       {"ANDY FAST NOTE X", {{"ANDY"}, {}}},  // operators are exact
       {"MODEM and FAST", {{"MODEM"}, {}}},   // operators are upper case only
       {"  MODEM\t\tAND   FAST\t", {{"MODEM", "FAST"}, {}}},
       {"C++ AND (BETA) NOT V1.0", {{"C++", "(BETA)"}, {"V1.0"}}},  // punctuation stays
-      {"MODEM AND MODEM NOT MODEM", {{"MODEM", "MODEM"}, {"MODEM"}}},
-      {"", {{}, {}}},
+      {"MODEM AND MODEM NOT MODEM NOT MODEM", {{"MODEM"}, {"MODEM"}}},
+      {"B AND A AND B NOT C NOT A NOT C", {{"B", "A"}, {"C", "A"}}},  // line order kept
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.input);
-    SearchGroup group(c.input);
-    EXPECT_EQ(words(group.required()), c.result.required);
-    EXPECT_EQ(words(group.excluded()), c.result.excluded);
+    QuerySet query;
+    query.addGroup(c.input);
+    ASSERT_EQ(query.groups().size(), 1u);
+    EXPECT_EQ(words(query, query.required(query.groups()[0])), c.result.required);
+    EXPECT_EQ(words(query, query.excluded(query.groups()[0])), c.result.excluded);
   }
 }
 
-// A group line whose terms get the given records, in term order.
-SearchGroup groupWith(const std::string& line, std::vector<Records> required,
-                      std::vector<Records> excluded = {}) {
-  SearchGroup group(line);
-  EXPECT_EQ(group.required().size(), required.size());
-  EXPECT_EQ(group.excluded().size(), excluded.size());
-  for (std::size_t i = 0; i < required.size(); ++i)
-    group.required()[i].records = required[i];
-  for (std::size_t i = 0; i < excluded.size(); ++i)
-    group.excluded()[i].records = excluded[i];
-  return group;
-}
-
-TEST(SearchGroupTest, CollectsRecordsWithAllRequiredAndNoExcludedWord) {
-  constexpr std::int32_t kMin = std::numeric_limits<std::int32_t>::min();
-  struct Case {
-    const char* label;
-    std::string line;
-    std::vector<Records> required;
-    std::vector<Records> excluded;
-    HitMap hits;
-  };
-  const Case cases[] = {
-      {"and / not",
-       "MODEM AND FAST NOT ISDN",
-       {{1, 9, 7, 3, 5}, {5, 3, 2, 9}},
-       {{9}},
-       {{3, "MODEM"}, {5, "MODEM"}}},
-      {"one word, ascending whatever the chain order",
-       "ZIP",
-       {{1, 100, 99, 5}},
-       {},
-       {{1, "ZIP"}, {5, "ZIP"}, {99, "ZIP"}, {100, "ZIP"}}},
-      {"absent required word", "MODEM AND FAST", {{1, 2}, {}}, {}, {}},
-      {"absent first word", "MODEM AND FAST", {{}, {1, 2}}, {}, {}},
-      {"absent excluded word excludes nothing",
-       "MODEM NOT FAX",
-       {{2, 1}},
-       {{}},
-       {{1, "MODEM"}, {2, "MODEM"}}},
-      {"every record excluded", "MODEM NOT FAX NOT ISDN", {{1, 2, 3}}, {{1}, {3, 2}}, {}},
-      {"extreme record numbers",
-       "A AND B NOT C",
-       {{kMin, -1, 0, 7, std::numeric_limits<std::int32_t>::max()}, {7, 0, kMin, -1}},
-       {{-1}},
-       {{kMin, "A"}, {0, "A"}, {7, "A"}}},
-      {"the marker value excluded", "A NOT C", {{kMin, 4}}, {{kMin}}, {{4, "A"}}},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.label);
-    SearchDirectory directory("QL000001 X");
-    groupWith(c.line, c.required, c.excluded).collectHits(directory);
-    EXPECT_EQ(directory.hits(), c.hits);
+TEST(QuerySetTest, KeepsEachWordOnceAndDropsGroupsThatRepeatAnEarlierOne) {
+  QuerySet query;
+  for (const char* line : {"ZIP", "ZIP", "ZIP ZAP", "MODEM AND FAST NOT ISDN",
+                           "FAST AND MODEM NOT ISDN AND FAST", "MODEM AND FAST", "", "FAST"}) {
+    query.addGroup(line);
   }
+  std::vector<Words> firstWords;
+  for (const QuerySet::Group& group : query.groups())
+    firstWords.push_back(words(query, query.required(group)));
+  EXPECT_EQ(firstWords,
+            (std::vector<Words>{{"ZIP"}, {"MODEM", "FAST"}, {"MODEM", "FAST"}, {"FAST"}}));
+  EXPECT_EQ(words(query, query.excluded(query.groups()[2])), Words{});
+  EXPECT_EQ(query.wordCount(), 4u);  // ZIP, MODEM, FAST, ISDN (ZAP is no term)
 }
 
-TEST(SearchGroupTest, TheFirstGroupToMatchARecordKeepsItsWord) {
-  SearchGroup modem = groupWith("MODEM", {{2, 1}});
-  SearchGroup fax = groupWith("FAX", {{3, 2}});
-  SearchDirectory modemFirst("QL000001 X");
-  modem.collectHits(modemFirst);
-  fax.collectHits(modemFirst);
-  EXPECT_EQ(modemFirst.hits(), (HitMap{{1, "MODEM"}, {2, "MODEM"}, {3, "FAX"}}));
-  SearchDirectory faxFirst("QL000001 X");
-  fax.collectHits(faxFirst);
-  modem.collectHits(faxFirst);
-  EXPECT_EQ(faxFirst.hits(), (HitMap{{1, "MODEM"}, {2, "FAX"}, {3, "FAX"}}));
-}
+using Hits = std::vector<std::pair<std::int32_t, std::string>>;
 
-// The hash sets must give exactly what scanning the lists gives.
-TEST(SearchGroupTest, AgreesWithListScansOnRandomChains) {
-  std::mt19937 random(12345);
-  auto randomRecords = [&](int count, int range) {
-    Records records;
-    std::uniform_int_distribution<std::int32_t> pick(-range / 8, range);
-    for (int i = 0; i < count; ++i) {
-      std::int32_t r = pick(random);
-      if (std::find(records.begin(), records.end(), r) == records.end())
-        records.push_back(r);
+// The plain evaluation: each group in turn, each term's chain read for it,
+// list scans, the first group's word kept for a record.
+Hits plainEvaluation(const std::vector<std::string>& lines, IndexFile& index) {
+  std::map<std::int32_t, std::string> hits;
+  for (const std::string& line : lines) {
+    std::vector<std::string> required, excluded;
+    std::istringstream in(line);
+    std::string token;
+    if (!(in >> token))
+      continue;
+    required.push_back(token);
+    while (in >> token) {
+      if (token != "AND" && token != "NOT")
+        continue;
+      std::string word;
+      if (!(in >> word))
+        break;
+      (token == "AND" ? required : excluded).push_back(word);
     }
-    return records;
+    std::vector<std::vector<std::int32_t>> req(required.size()), exc(excluded.size());
+    for (std::size_t i = 0; i < required.size(); ++i)
+      index.readOccurrences(required[i], req[i]);
+    for (std::size_t i = 0; i < excluded.size(); ++i)
+      index.readOccurrences(excluded[i], exc[i]);
+    auto contains = [](const std::vector<std::int32_t>& list, std::int32_t r) {
+      return std::find(list.begin(), list.end(), r) != list.end();
+    };
+    for (std::int32_t r : req[0]) {
+      bool match =
+          std::all_of(req.begin() + 1, req.end(), [&](auto& l) { return contains(l, r); }) &&
+          std::none_of(exc.begin(), exc.end(), [&](auto& l) { return contains(l, r); });
+      if (match)
+        hits.try_emplace(r, required[0]);
+    }
+  }
+  return Hits(hits.begin(), hits.end());
+}
+
+class ListingSearchTest : public SearchFixture {};
+
+TEST_F(ListingSearchTest, AgreesWithAPlainEvaluationOnRandomIndexesAndRequests) {
+  ASSERT_EQ(::mkdir("INDEXES", 0777), 0);
+  ASSERT_EQ(::mkdir("INDEXES/1", 0777), 0);
+  // Two words share their first 16 characters, so one index key.
+  const std::vector<std::string> vocabulary = {
+      "A", "B", "C", "D", "E", "NOT", "AND", "LONGWORD16CHARSX1", "LONGWORD16CHARSX2", "MISSING"};
+  std::mt19937 random(4242);
+  auto pick = [&](std::size_t n) {
+    return std::uniform_int_distribution<std::size_t>(0, n - 1)(random);
   };
-  auto contains = [](const Records& list, std::int32_t r) {
-    return std::find(list.begin(), list.end(), r) != list.end();
-  };
-  // Three groups into one directory: the hits are the union, each record with
-  // the word of the first group that matched it, in ascending record order.
-  const char* const lines[] = {"A AND B AND C NOT D NOT E", "F NOT G", "H AND I"};
-  for (int round = 0; round < 200; ++round) {
+  ListingSearch search;
+  for (int round = 0; round < 150; ++round) {
     SCOPED_TRACE(round);
-    int range = 1 << (round % 12 + 1);
-    std::map<std::int32_t, std::string> expected;  // the list scans, as a sorted map
-    SearchDirectory directory("QL000001 X");
-    for (const char* line : lines) {
-      SearchGroup group(line);
-      std::vector<Records> required, excluded;
-      for (std::size_t i = 0; i < group.required().size(); ++i) {
-        required.push_back(randomRecords(round * (3 - static_cast<int>(i)), range));
+    const std::string path = "INDEXES\\1\\QL000001.NDX";
+    ::unlink("INDEXES/1/QL000001.NDX");
+    {
+      IndexFile index(path, IndexMode::Build);
+      const int records = 1 + static_cast<int>(pick(200));
+      const bool wide = round % 5 == 0;  // record numbers of any value, as a foreign file has
+      for (int r = 0; r < records; ++r) {
+        std::int32_t record = wide ? static_cast<std::int32_t>(random()) : r * 3 - 5;
+        for (std::size_t w = pick(4); w-- > 0;)
+          index.addOccurrence(vocabulary[pick(vocabulary.size() - 1)], record);
       }
-      for (std::size_t i = 0; i < group.excluded().size(); ++i) {
-        excluded.push_back(randomRecords(round / (1 + static_cast<int>(i)), range));
-      }
-      for (std::int32_t r : required[0]) {
-        bool match = std::all_of(required.begin() + 1, required.end(),
-                                 [&](const Records& l) { return contains(l, r); }) &&
-                     std::none_of(excluded.begin(), excluded.end(),
-                                  [&](const Records& l) { return contains(l, r); });
-        if (match)
-          expected.try_emplace(r, group.required()[0].word);
-      }
-      groupWith(line, required, excluded).collectHits(directory);
+      index.close();
     }
-    std::vector<std::pair<std::int32_t, std::string>> actual;
-    for (const auto& [record, word] : directory.hits())
-      actual.emplace_back(record, std::string(word));
-    EXPECT_EQ(actual, (std::vector<std::pair<std::int32_t, std::string>>(expected.begin(),
-                                                                         expected.end())));
+    std::vector<std::string> lines;
+    for (std::size_t g = 1 + pick(6); g-- > 0;) {
+      std::string line = vocabulary[pick(vocabulary.size())];
+      for (std::size_t t = pick(5); t-- > 0;) {
+        line += pick(2) ? " AND " : " NOT ";
+        line += vocabulary[pick(vocabulary.size())];
+      }
+      lines.push_back(line);
+      if (pick(3) == 0)
+        lines.push_back(lines[pick(lines.size())]);  // a group named again
+    }
+    QuerySet query;
+    for (const std::string& line : lines)
+      query.addGroup(line);
+    IndexFile index(path, IndexMode::Search);
+    Hits actual;
+    for (int repeat = 0; repeat < 2; ++repeat) {  // the state of a run does not leak
+      actual.clear();
+      for (const auto& [record, word] : search.run(query, index))
+        actual.emplace_back(record, std::string(query.word(word)));
+      EXPECT_EQ(actual, plainEvaluation(lines, index));
+    }
   }
 }
 

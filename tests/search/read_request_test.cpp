@@ -23,13 +23,13 @@ class ReadRequestTest : public SearchFixture {
   std::vector<Listing> listings(SearchRequest& request) {
     std::vector<Listing> out;
     for (const SearchDirectory& d : request.directories())
-      out.push_back({d.name(), d.description()});
+      out.push_back({std::string(d.name), std::string(d.description)});
     return out;
   }
   std::vector<std::string> firstWords(SearchRequest& request) {
     std::vector<std::string> out;
-    for (const SearchGroup& g : request.groups())
-      out.push_back(g.required().front().word);
+    for (const QuerySet::Group& g : request.query().groups())
+      out.emplace_back(request.query().word(request.query().required(g).front()));
     return out;
   }
 };
@@ -98,10 +98,14 @@ TEST_F(ReadRequestTest, FollowsTheLineRules) {
        "<SEARCH>\r\nQL000123.DBF.X\r\nQL000124 Text with. dots\r\n",
        {},
        {{"QL000123", ""}, {"QL000124", "Text with. dots"}}},
-      {"a tab does not split name and description",
+      {"a tab does not split name and description; a name with a tab is dropped",
        "<SEARCH>\r\nQL000123.DBF\tGames\r\nQL000124\tGames\r\n",
        {},
-       {{"QL000123", ""}, {"QL000124\tGames", ""}}},
+       {{"QL000123", ""}}},
+      {"names that cannot be listing names are dropped",
+       "<SEARCH>\r\nQL00012 short\r\nQL\\..\\X1234 path\r\nQL000125 ok\r\n",
+       {},
+       {{"QL000125", "ok"}}},
       {"the same listing twice stays twice",
        "<SEARCH>\r\nQL000001 A\r\nQL000001 A\r\n",
        {},

@@ -10,8 +10,10 @@
 // Only the request reader's SystemError may come out ("File not found: ...",
 // "Unexpected end of input file."); an index error would be a fault, since
 // the indexes are sound, and so is anything else.
+#include <algorithm>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -57,16 +59,44 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
   return 0;
 }
 
+#ifdef ZAR_REPEAT_LINES
+// The variant request_repeat_fuzz: the first byte n of the input names a
+// count, 1 + 8n (up to 2041), and every line of the rest is written that many
+// times: requests that name the same words, groups and listings thousands of
+// times, which must cost no more than the distinct ones (the run's -timeout
+// and -rss_limit_mb turn a blow-up into a finding).
+std::string repeatedLines(const std::uint8_t* data, std::size_t size) {
+  std::string out;
+  if (size == 0)
+    return out;
+  const std::size_t count = 1 + 8 * std::size_t{data[0]};
+  std::string_view rest(reinterpret_cast<const char*>(data + 1), size - 1);
+  while (!rest.empty()) {
+    const std::size_t end = std::min(rest.find('\n'), rest.size() - 1) + 1;
+    for (std::size_t i = 0; i < count; ++i)
+      out.append(rest.substr(0, end));
+    rest.remove_prefix(end);
+  }
+  return out;
+}
+#endif
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+#ifdef ZAR_REPEAT_LINES
+  const std::string bytes = repeatedLines(data, size);
+  fuzz::writeFile("REQ.ZQS", reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+#else
   fuzz::writeFile("REQ.ZQS", data, size);
+#endif
   SearchRequest request;
   try {
     request.readRequest("REQ");
   } catch (const SystemError&) {
     return 0;
   }
-  request.evaluate();
-  std::string response = responseText(request.directories());
+  ResponseText out;
+  request.evaluate(out);
+  const std::string& response = out.text();
   if (!response.empty() && response.substr(response.size() - 2) != "\r\n")
     fuzz::fail("the response does not end with a line end");
   return 0;

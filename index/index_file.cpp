@@ -54,6 +54,7 @@ IndexFile::IndexFile(const std::string& path, IndexMode mode, std::unique_ptr<Fi
   tree_ = std::make_unique<KeywordTree>(*file_, TreeParameters{});
   useWordMap_ =
       mode == IndexMode::Build && tree_->keyLength() == WordMap::kKeyLength && !tree_->binaryKeys();
+  startedEmpty_ = tree_->root() == -1;
 }
 
 IndexFile::~IndexFile() {
@@ -167,6 +168,10 @@ std::int32_t IndexFile::chainHead(std::string_view word) {
   std::int32_t head = -1;
   tree_->find(word, head);
   return head;
+}
+
+const WordMap* IndexFile::completeWordMap() const {
+  return useWordMap_ && startedEmpty_ && words_.size() < WordMap::kMaxWords ? &words_ : nullptr;
 }
 
 // Puts the chain heads' next words that only the word map holds into the file.

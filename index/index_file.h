@@ -80,6 +80,11 @@ class IndexFile {
   // the index: a look-up in the tree, without the walk of its chain.
   std::int32_t chainHead(std::string_view word);
 
+  // Build from an empty tree: the word map, which then holds every word of the
+  // tree unless it filled up (WordMap::kMaxWords); nullptr when it may miss
+  // one. Still there after close().
+  const WordMap* completeWordMap() const;
+
   // Writes everything out (the tree header included) and asks the operating
   // system to put the file on the disk; after close() it syncs the closed
   // file by its path. True on success.
@@ -95,6 +100,7 @@ class IndexFile {
   std::unique_ptr<FileManager> file_;
   std::unique_ptr<KeywordTree> tree_;
   bool useWordMap_ = false;
+  bool startedEmpty_ = false;  // the tree had no word when the file was opened
   bool headsPending_ = false;  // some chain head's next is only in words_
   WordMap words_;
   DistinctRecords seen_;

@@ -41,6 +41,7 @@ class WordMap {
   void insert(const unsigned char* key, std::int32_t head, std::int32_t headNext);
   std::size_t size() const { return entries_.size(); }
   std::vector<Entry>& entries() { return entries_; }
+  const std::vector<Entry>& entries() const { return entries_; }
 
  private:
   std::size_t slotOf(const unsigned char* key) const;

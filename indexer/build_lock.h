@@ -36,6 +36,10 @@ class BuildLock {
   BuildLock(const BuildLock&) = delete;
   BuildLock& operator=(const BuildLock&) = delete;
 
+  // The ".$$$" file, open while the lock is held: the finished index once it
+  // is renamed to ".NDX".
+  int fd() const { return file_.fd(); }
+
  private:
   FreshFile file_;
 };

@@ -1,5 +1,7 @@
 #include "indexer/listing_indexer.h"
 
+#include <utility>
+
 #include "index/index_file.h"
 #include "indexer/build_lock.h"
 #include "indexer/description_words.h"
@@ -14,6 +16,7 @@
 #include "kstbase/system_error.h"
 #include "kstbase/text.h"
 #include "kstio/keyboard.h"
+#include "summary/listing_words.h"
 #include "summary/summary_batch.h"
 
 namespace {
@@ -102,6 +105,10 @@ ListingIndexer::Outcome ListingIndexer::build(const std::function<Interruption()
   Interruption ended = indexRecords(table, index, interruption);
   table.close();
   index.close();
+  wordHashes_.reset();
+  if (const WordMap* words = index.completeWordMap();
+      words != nullptr && ended == Interruption::kNone)
+    wordHashes_ = wordMapHashes(*words);  // here, on the building thread
   if (ended != Interruption::kNone) {
     discard();
     return ended == Interruption::kEscape ? Outcome::kAborted : Outcome::kAbandoned;
@@ -120,7 +127,14 @@ void ListingIndexer::writeToDisk() {
 void ListingIndexer::replace(IndexReplacer& replacer) {
   std::unique_ptr<BuildLock> lock = std::move(lock_);
   replacer.replace(listingName_);
-  SummaryBatch::noteIndexed(listingName_);  // the index now in place, for the run's summary
+  // The index now in place, for the run's summary. The lock's descriptor is
+  // the renamed file whatever has happened to the name since, so its identity
+  // (taken after the rename, which changes the status-change time) always
+  // belongs to these words.
+  if (std::optional<std::vector<std::uint64_t>> hashes = std::exchange(wordHashes_, std::nullopt))
+    SummaryBatch::noteIndexed(listingName_, lock->fd(), std::move(*hashes));
+  else
+    SummaryBatch::noteIndexed(listingName_);
 }
 
 void ListingIndexer::discard() {

@@ -36,10 +36,13 @@
 // (build_lock.h), and the second run waits for the first.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 class BuildLock;
 class HostPaths;
@@ -83,4 +86,7 @@ class ListingIndexer {
   std::string listingName_;
   std::string tablePath_;
   std::unique_ptr<BuildLock> lock_;  // held from build() to replace(), discard() or the end
+  // The hashes of the built index's words for the summary, kept from build()
+  // to replace(); none when the build's word map did not hold them all.
+  std::optional<std::vector<std::uint64_t>> wordHashes_;
 };

@@ -9,6 +9,8 @@
 #include <memory>
 #include <string_view>
 
+#include "index/word_map.h"
+
 namespace {
 
 using summary_format::FileIdentity;
@@ -98,6 +100,22 @@ std::optional<FileIdentity> fileIdentity(const std::string& linuxPath) {
   if (::stat(linuxPath.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
     return std::nullopt;
   return identityOf(st);
+}
+
+std::optional<FileIdentity> openFileIdentity(int fd) {
+  struct stat st;
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size <= 0 ||
+      static_cast<std::uint64_t>(st.st_size) > kMaxSummarisedFileSize)
+    return std::nullopt;
+  return identityOf(st);
+}
+
+std::vector<std::uint64_t> wordMapHashes(const WordMap& words) {
+  std::vector<std::uint64_t> hashes;
+  hashes.reserve(words.size());
+  for (const WordMap::Entry& entry : words.entries())
+    hashes.push_back(summary_format::slotHash(entry.key));
+  return hashes;
 }
 
 std::optional<ListingWords> readListingWords(const std::string& linuxPath) {

@@ -22,6 +22,8 @@
 
 #include "summary/summary_format.h"
 
+class WordMap;
+
 struct ListingWords {
   summary_format::FileIdentity identity;
   std::vector<std::uint64_t> hashes;  // one per key of the tree, in no order
@@ -37,3 +39,13 @@ std::optional<ListingWords> readListingWords(const std::string& linuxPath);
 // The identity of the file at `linuxPath` (stat, following links), or nothing
 // when there is no regular file.
 std::optional<summary_format::FileIdentity> fileIdentity(const std::string& linuxPath);
+
+// The identity of the index file open at fd (fstat), or nothing when it is no
+// regular file, is empty, or is larger than kMaxSummarisedFileSize (as
+// readListingWords).
+std::optional<summary_format::FileIdentity> openFileIdentity(int fd);
+
+// The hashes of the words of a word map (an index build's map that holds every
+// key of its tree: IndexFile::completeWordMap), as readListingWords gives them
+// for the finished file, without reading it.
+std::vector<std::uint64_t> wordMapHashes(const WordMap& words);

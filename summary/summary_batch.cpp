@@ -38,33 +38,49 @@ SummaryBatch::~SummaryBatch() {
   }
 }
 
+bool SummaryBatch::open() {
+  std::lock_guard guard(openBatchMutex);
+  return openBatch != nullptr;
+}
+
 void SummaryBatch::noteIndexed(std::string_view listingName) {
+  if (!open())
+    return;
+  try {
+    // Read without a lock held: runs of several listings at once read theirs
+    // side by side.
+    if (std::optional<SummaryListing> listing = summary_store::recordListing(listingName))
+      add(std::move(*listing));
+  } catch (...) {
+    // Out of memory: the listing is simply not summarised.
+  }
+}
+
+void SummaryBatch::noteIndexed(std::string_view listingName, int indexFd,
+                               std::vector<std::uint64_t> wordHashes) {
+  if (!open())
+    return;
+  try {
+    if (std::optional<summary_format::FileIdentity> identity = openFileIdentity(indexFd))
+      add({std::string(listingName), {*identity, std::move(wordHashes)}});
+  } catch (...) {
+    // Out of memory: the listing is simply not summarised.
+  }
+}
+
+void SummaryBatch::add(SummaryListing listing) {
+  std::vector<SummaryListing> full;
   {
     std::lock_guard guard(openBatchMutex);
     if (openBatch == nullptr)
       return;
-  }
-  try {
-    // Read without a lock held: runs of several listings at once read theirs
-    // side by side.
-    std::optional<SummaryListing> listing = summary_store::recordListing(listingName);
-    if (!listing)
-      return;
-    std::vector<SummaryListing> full;
-    {
-      std::lock_guard guard(openBatchMutex);
-      if (openBatch == nullptr)
-        return;
-      std::lock_guard batchGuard(openBatch->mutex_);
-      openBatch->words_ += listing->words.hashes.size();
-      openBatch->listings_.push_back(std::move(*listing));
-      if (openBatch->words_ > kMaxPendingWords && openBatch->outer_ == nullptr) {
-        full.swap(openBatch->listings_);
-        openBatch->words_ = 0;
-      }
+    std::lock_guard batchGuard(openBatch->mutex_);
+    openBatch->words_ += listing.words.hashes.size();
+    openBatch->listings_.push_back(std::move(listing));
+    if (openBatch->words_ > kMaxPendingWords && openBatch->outer_ == nullptr) {
+      full.swap(openBatch->listings_);
+      openBatch->words_ = 0;
     }
-    summary_store::commit(std::move(full));
-  } catch (...) {
-    // Out of memory: the listing is simply not summarised.
   }
+  summary_store::commit(std::move(full));
 }

@@ -1,10 +1,12 @@
 // summary_batch: the summary entries of one indexing run.
 //
 // An indexing run (an area, or one listing of it) opens a batch; each listing
-// whose new index has just been put in place is noted with noteIndexed(),
-// which reads the index's words and identity at once (summary_store.h,
-// recordListing); the batch merges them all into the summary when it ends,
-// normally or by an error, under the summary lock. A run killed before that
+// whose new index has just been put in place is noted with noteIndexed():
+// either with the words its build kept in memory and the descriptor of the
+// file just renamed into place (its identity by fstat, after the rename, which
+// changes the status-change time), or, without them, by reading the index's
+// words and identity at once (summary_store.h, recordListing). The batch merges them all into the
+// summary when it ends, normally or by an error, under the summary lock. A run killed before that
 // leaves the summary as it was: its entries for the replaced indexes no longer
 // match their files, and searches open those indexes as before. A batch that
 // grows past a quarter of a million words is committed early, so that the
@@ -14,6 +16,7 @@
 // does nothing.
 #pragma once
 
+#include <cstdint>
 #include <mutex>
 #include <string_view>
 #include <vector>
@@ -30,8 +33,16 @@ class SummaryBatch {
 
   // Records the listing's index as it is now, into the open batch.
   static void noteIndexed(std::string_view listingName);
+  // Records the index open at indexFd, which has just been put in place under
+  // the listing's name; wordHashes are the hashes of every key of its tree
+  // (listing_words.h, wordMapHashes).
+  static void noteIndexed(std::string_view listingName, int indexFd,
+                          std::vector<std::uint64_t> wordHashes);
 
  private:
+  static bool open();
+  static void add(SummaryListing listing);
+
   SummaryBatch* outer_;
   std::mutex mutex_;
   std::vector<SummaryListing> listings_;

@@ -302,6 +302,45 @@ TEST_F(IndexFileTest, BuildingOnAnExistingIndexExtendsItsChains) {
   EXPECT_EQ(wordAt(file, 282 + 12), 3);  // entries
 }
 
+// The word map stands for the tree's words only when it has seen every one:
+// the summary of the index is taken from it.
+TEST_F(IndexFileTest, TheWordMapIsCompleteOnlyForANewTreeWhoseWordsItAllHolds) {
+  auto keys = [](const WordMap& words) {
+    std::set<std::string> keys;
+    for (const WordMap::Entry& entry : words.entries())
+      keys.emplace(reinterpret_cast<const char*>(entry.key), WordMap::kKeyLength);
+    return keys;
+  };
+  auto folded = [](std::string_view word) {
+    unsigned char key[WordMap::kKeyLength];
+    WordMap::fold(word, key);
+    return std::string(reinterpret_cast<const char*>(key), WordMap::kKeyLength);
+  };
+  const std::string file = path("MAP.NDX");
+  {
+    IndexFile index(file, IndexMode::Build);
+    for (const char* word : {"Alpha", "ALPHA", "beta", "VeryLongWordABCDEFGH"})
+      index.addOccurrence(word, 1);
+    index.close();
+    ASSERT_NE(index.completeWordMap(), nullptr);
+    EXPECT_EQ(keys(*index.completeWordMap()),
+              (std::set<std::string>{folded("alpha"), folded("beta"), folded("verylongwordabcd")}));
+  }
+  {
+    IndexFile index(file, IndexMode::Build);  // the tree already holds words
+    index.addOccurrence("gamma", 2);
+    EXPECT_EQ(index.completeWordMap(), nullptr);
+  }
+  for (const std::size_t count : {WordMap::kMaxWords - 1, WordMap::kMaxWords}) {
+    const std::string full = path("FULL" + std::to_string(count) + ".NDX");
+    IndexFile index(full, IndexMode::Build);
+    for (std::size_t i = 0; i < count + 1; ++i)  // the last word once more
+      index.addOccurrence("w" + std::to_string(std::min(i, count - 1)), 1);
+    EXPECT_EQ(index.completeWordMap() != nullptr, count < WordMap::kMaxWords) << count;
+  }
+  consoleText();
+}
+
 // The access mode of the descriptor the process holds on path.
 int openAccessMode(const std::string& path) {
   for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {

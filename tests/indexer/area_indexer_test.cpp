@@ -14,6 +14,7 @@
 #include "indexer/indexing_workers.h"
 #include "kstbase/system_error.h"
 #include "kstio/memory_screen.h"
+#include "summary/summary_check.h"
 #include "tests/indexer/indexer_fixture.h"
 #include "tests/support/dbf_builder.h"
 #include "tests/support/expect_error.h"
@@ -189,6 +190,16 @@ TEST_F(AreaIndexerTest, ManyWorkersWriteWhatOneWorkerWrites) {
     ::setenv(kWorkersVariable, workers, 1);
     out_.clear();
     EXPECT_FALSE(indexArea(host_, "MAIN"));
+    // Each run records the indexes it put in place, as they are on the disk;
+    // QL000106 last under the name "ql000106", which names no file as
+    // written, so that entry never counts as current.
+    const SummaryCheck summary = checkSummary();
+    EXPECT_TRUE(summary.sound());
+    EXPECT_EQ(summary.unsummarised, 1u);
+    std::uint32_t current = 0;
+    for (const SummaryFileCheck& file : summary.files)
+      current += file.current;
+    EXPECT_EQ(current, sizes.size() - 1);
     std::vector<std::string> indexes;
     for (const auto& [name, count] : sizes) {
       indexes.push_back(readFileBytes(ndx(name)));

@@ -103,13 +103,14 @@ bool entryFits(const WordEntry& entry, std::uint32_t slotCount) {
   const auto* p = reinterpret_cast<const unsigned char*>(entry.payload.data());
   const auto* end = p + entry.payload.size();
   if (entry.bitmap) {
-    // No bit at or beyond slotCount.
-    for (std::size_t byte = 0; p + byte < end; ++byte) {
-      if (p[byte] != 0 &&
-          byte * 8 + (7 - static_cast<unsigned>(__builtin_clz(p[byte]) - 24)) >= slotCount)
-        return false;
-    }
-    return true;
+    // No bit at or beyond slotCount: only the highest set bit can be.
+    const unsigned char* last = end;
+    while (last != p && last[-1] == 0)
+      --last;
+    if (last == p)
+      return true;
+    const auto byte = static_cast<std::size_t>(last - 1 - p);
+    return byte * 8 + (31 - static_cast<unsigned>(__builtin_clz(last[-1]))) < slotCount;
   }
   std::uint64_t slot = 0;
   for (bool first = true; p != end; first = false) {

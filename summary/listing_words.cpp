@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <functional>
 #include <memory>
 #include <string_view>
 
@@ -103,33 +102,6 @@ std::optional<FileIdentity> fileIdentity(const std::string& linuxPath) {
   return identityOf(st);
 }
 
-void sortWordHashes(std::vector<std::uint64_t>& hashes) {
-  if (std::adjacent_find(hashes.begin(), hashes.end(), std::greater_equal<>()) == hashes.end())
-    return;
-  // The hashes are evenly spread: one pass by their top bits puts each into
-  // its place to within a few, and an insertion sort does the rest.
-  unsigned bits = 1;
-  while (bits < 20 && (std::size_t{1} << bits) < hashes.size())
-    ++bits;
-  std::vector<std::size_t> starts((std::size_t{1} << bits) + 1, 0);
-  for (std::uint64_t hash : hashes)
-    ++starts[(hash >> (64 - bits)) + 1];
-  for (std::size_t b = 1; b < starts.size(); ++b)
-    starts[b] += starts[b - 1];
-  std::vector<std::uint64_t> sorted(hashes.size());
-  for (std::uint64_t hash : hashes)
-    sorted[starts[hash >> (64 - bits)]++] = hash;
-  for (std::size_t i = 1; i < sorted.size(); ++i) {
-    const std::uint64_t hash = sorted[i];
-    std::size_t j = i;
-    for (; j > 0 && sorted[j - 1] > hash; --j)
-      sorted[j] = sorted[j - 1];
-    sorted[j] = hash;
-  }
-  sorted.erase(std::unique(sorted.begin(), sorted.end()), sorted.end());
-  hashes.swap(sorted);
-}
-
 std::optional<FileIdentity> openFileIdentity(int fd) {
   struct stat st;
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size <= 0 ||
@@ -143,7 +115,6 @@ std::vector<std::uint64_t> wordMapHashes(const WordMap& words) {
   hashes.reserve(words.size());
   for (const WordMap::Entry& entry : words.entries())
     hashes.push_back(summary_format::slotHash(entry.key));
-  sortWordHashes(hashes);
   return hashes;
 }
 
@@ -181,8 +152,7 @@ std::optional<ListingWords> readListingWords(const std::string& linuxPath) {
       if (const std::optional<std::int32_t> root = treeRoot(bytes)) {
         TreeWalk walk(bytes);
         if (*root == -1 || walk.visit(*root, 0))
-          sortWordHashes(walk.hashes);
-        result = ListingWords{identityOf(before), std::move(walk.hashes)};
+          result = ListingWords{identityOf(before), std::move(walk.hashes)};
       }
     }
   }

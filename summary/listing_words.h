@@ -26,14 +26,8 @@ class WordMap;
 
 struct ListingWords {
   summary_format::FileIdentity identity;
-  // One per key of the tree; ascending and distinct as readListingWords and
-  // wordMapHashes give them (sortWordHashes makes any list so).
-  std::vector<std::uint64_t> hashes;
+  std::vector<std::uint64_t> hashes;  // one per key of the tree, in no order
 };
-
-// Sorts the hashes and removes repeats (two keys of one hash); a list already
-// so is only looked over.
-void sortWordHashes(std::vector<std::uint64_t>& hashes);
 
 // Index files larger than this are not read whole into memory and are not
 // summarised (a search opens them; opening is cheap next to their size).

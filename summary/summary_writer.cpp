@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <limits>
-#include <optional>
 #include <unordered_map>
 
 #include "summary/summary_file.h"
@@ -23,38 +22,10 @@ struct Slot {
   FileIdentity identity;
 };
 
-// The words of the new listings in hash order, and for one hash the slots
-// ascending: each listing's hashes (ascending, distinct) merged through a heap,
-// without a copy of them all.
-class NewWords {
- public:
-  void add(const std::vector<std::uint64_t>& hashes, std::uint32_t slot) {
-    if (!hashes.empty())
-      heap_.push_back({hashes.data(), hashes.data() + hashes.size(), slot});
-  }
-  void start() { std::make_heap(heap_.begin(), heap_.end(), later); }
-  bool atEnd() const { return heap_.empty(); }
-  std::uint64_t hash() const { return *heap_.front().at; }
-  std::uint32_t slot() const { return heap_.front().slot; }
-  void advance() {
-    std::pop_heap(heap_.begin(), heap_.end(), later);
-    if (++heap_.back().at == heap_.back().end)
-      heap_.pop_back();
-    else
-      std::push_heap(heap_.begin(), heap_.end(), later);
-  }
-
- private:
-  struct List {
-    const std::uint64_t* at;
-    const std::uint64_t* end;
-    std::uint32_t slot;
-  };
-  // The heap's top is the smallest hash, the smallest slot among equal ones.
-  static bool later(const List& a, const List& b) {
-    return *a.at != *b.at ? *a.at > *b.at : a.slot > b.slot;
-  }
-  std::vector<List> heap_;
+struct Pair {
+  std::uint64_t hash;
+  std::uint32_t slot;
+  bool operator==(const Pair&) const = default;
 };
 
 bool writeAll(int fd, const char* data, std::size_t size, std::uint64_t offset) {
@@ -126,6 +97,25 @@ class RegionStream {
   std::uint32_t words_ = 0;
   bool ok_ = true;
 };
+
+// Sorts by hash, keeping the order of equal hashes (so their slots stay
+// ascending): a byte-wise radix sort, several times faster than a comparison
+// sort for the hundred thousand pairs of a large run.
+void sortByHash(std::vector<Pair>& pairs) {
+  std::vector<Pair> spare(pairs.size());
+  for (int shift = 0; shift < 64; shift += 8) {
+    std::size_t counts[257] = {};
+    for (const Pair& pair : pairs)
+      ++counts[(pair.hash >> shift & 0xFF) + 1];
+    if (counts[1] == pairs.size())
+      continue;  // every hash has this byte 0
+    for (int i = 0; i < 256; ++i)
+      counts[i + 1] += counts[i];
+    for (const Pair& pair : pairs)
+      spare[counts[pair.hash >> shift & 0xFF]++] = pair;
+    pairs.swap(spare);
+  }
+}
 
 unsigned bucketBitsFor(std::uint64_t words) {
   unsigned bits = 0;
@@ -250,19 +240,19 @@ SummaryWrite writeSummary(int fd, const SummaryFile* old, const SummaryFile* add
       slots.push_back({std::string(additions->slotName(s)), additions->slotIdentity(s)});
     }
   }
-  NewWords newWords, counted;
+  std::vector<Pair> pairs;
   for (std::size_t i = 0; i < listings.size(); ++i) {
     auto at = latest.find(listings[i].name);
     if (at == latest.end() || at->second != i)
       continue;
     const auto slot = static_cast<std::uint32_t>(slots.size());
     slots.push_back({listings[i].name, listings[i].words.identity});
-    sortWordHashes(listings[i].words.hashes);
-    newWords.add(listings[i].words.hashes, slot);
-    counted.add(listings[i].words.hashes, slot);
+    for (std::uint64_t hash : listings[i].words.hashes)
+      pairs.push_back({hash, slot});
   }
-  newWords.start();
-  counted.start();
+  listings.clear();  // their words are in the pairs now
+  sortByHash(pairs);
+  pairs.erase(std::unique(pairs.begin(), pairs.end()), pairs.end());  // two keys, one hash
 
   std::vector<std::uint32_t> nameOrder;
   for (std::uint32_t s = 0; s < slots.size(); ++s) {
@@ -274,10 +264,8 @@ SummaryWrite writeSummary(int fd, const SummaryFile* old, const SummaryFile* add
 
   std::uint64_t words =
       (old != nullptr ? old->wordCount() : 0) + (additions != nullptr ? additions->wordCount() : 0);
-  for (std::optional<std::uint64_t> last; !counted.atEnd(); counted.advance()) {
-    words += last != counted.hash() ? 1 : 0;
-    last = counted.hash();
-  }
+  for (std::size_t i = 0; i < pairs.size(); ++i)
+    words += i == 0 || pairs[i].hash != pairs[i - 1].hash ? 1 : 0;
   const unsigned bucketBits = bucketBitsFor(words);
   const std::size_t frontSize = kHeaderSize + slots.size() * kSlotSize + nameOrder.size() * 4 +
                                 ((std::size_t{1} << bucketBits) + 1) * 4;
@@ -288,13 +276,14 @@ SummaryWrite writeSummary(int fd, const SummaryFile* old, const SummaryFile* add
   // only needs them appended.
   RegionStream regions(fd, frontSize, bucketBits);
   EntryCursor oldWords(old), addedWords(additions);
+  std::size_t next = 0;
   std::string encoded;
   std::vector<std::uint32_t> gained, slotList, decoded;
   for (;;) {
     const std::uint64_t hash =
         std::min({oldWords.hash(), addedWords.hash(),
-                  newWords.atEnd() ? EntryCursor::kNoHash : newWords.hash()});
-    if (oldWords.atEnd() && addedWords.atEnd() && newWords.atEnd())
+                  next < pairs.size() ? pairs[next].hash : EntryCursor::kNoHash});
+    if (oldWords.atEnd() && addedWords.atEnd() && next == pairs.size())
       break;
     gained.clear();
     for (; !addedWords.atEnd() && addedWords.hash() == hash; addedWords.advance()) {
@@ -305,8 +294,8 @@ SummaryWrite writeSummary(int fd, const SummaryFile* old, const SummaryFile* add
           gained.push_back(addedRenumbered[slot]);
       }
     }
-    for (; !newWords.atEnd() && newWords.hash() == hash; newWords.advance())
-      gained.push_back(newWords.slot());
+    for (; next < pairs.size() && pairs[next].hash == hash; ++next)
+      gained.push_back(pairs[next].slot);
     encoded.clear();
     if (!oldWords.atEnd() && oldWords.hash() == hash) {
       const WordEntry& entry = oldWords.entry();

@@ -1,7 +1,11 @@
 #include "indexer/area_indexer.h"
 
+#include <vector>
+
 #include "indexer/host_paths.h"
+#include "indexer/indexing_workers.h"
 #include "indexer/listing_indexer.h"
+#include "indexer/listing_pipeline.h"
 #include "kstbase/console_log.h"
 #include "kstbase/database.h"
 #include "kstbase/engine_context.h"
@@ -27,16 +31,15 @@ bool indexArea(const HostPaths& host, const std::string& areaName) {
 
   Database area(host.areaTablePath(areaName), engineContext());
   area.open();
-  bool aborted = false;
-  while (!area.eof() && !aborted) {
-    std::string dirFile = area.field("DIRFILE").text(DataField::kBoth);
-    announceListing(dirFile);
-    aborted = ListingIndexer(host, dirFile).indexListing();
-    if (!aborted)
-      area.skip();
+  std::vector<AreaListing> listings;
+  try {
+    for (; !area.eof(); area.skip())
+      listings.push_back({area.field("DIRFILE").text(DataField::kBoth), nullptr});
+  } catch (...) {
+    listings.push_back({"", std::current_exception()});
   }
   area.close();
-  return aborted;
+  return indexListings(host, listings, indexingWorkers());
 }
 
 void indexSingleListing(const HostPaths& host, const std::string& areaName, long listingNumber) {

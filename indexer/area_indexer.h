@@ -9,7 +9,10 @@
 //   Record: ...                            the listing indexer's lines
 //
 // The console is flushed after each "Indexing ..." line, so a redirected
-// run shows where it stands without a system call per record.
+// run shows where it stands without a system call per record. The listings
+// of an area are built side by side (listing_pipeline.h) on
+// indexingWorkers() threads; what the run shows and leaves is the same as
+// one listing after the other.
 #pragma once
 
 #include <string>
@@ -17,7 +20,7 @@
 class HostPaths;
 
 // Clears the screen, then indexes every listing of the area in table order.
-// True when Escape aborted a listing; the rest of the area is then skipped.
+// True when Escape aborted a listing; the rest of the area keeps its indexes.
 bool indexArea(const HostPaths& host, const std::string& areaName);
 
 // Indexes the area's listing number `listingNumber` (records count from 1).

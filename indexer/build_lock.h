@@ -7,7 +7,8 @@
 // and flock()ed until the finished index has been renamed to ".NDX" (or the
 // ".$$$" removed after Escape). While another run holds it, the later run
 // writes "Waiting for another run to finish <path>." once and waits, up to
-// `patience`, then gives up with SystemError "<path> is being built by
+// `patience` (or until `cancel` answers true: the indexer no longer needs the
+// listing), then gives up with SystemError "<path> is being built by
 // another run.". What an earlier failed or killed run left under the name,
 // and any link standing there, is removed: the index is always built in a
 // new regular file of this run, never written through a link.
@@ -18,6 +19,7 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 #include <string>
 
 #include "kstbase/fresh_file.h"
@@ -29,7 +31,8 @@ class BuildLock {
   // Takes the lock on the ".$$$" file at `buildingPath` (a DOS path). A file
   // that cannot be created raises SystemError "<path> cannot be created.".
   explicit BuildLock(const std::string& buildingPath,
-                     std::chrono::milliseconds patience = kPatience);
+                     std::chrono::milliseconds patience = kPatience,
+                     const std::function<bool()>& cancel = {});
   BuildLock(const BuildLock&) = delete;
   BuildLock& operator=(const BuildLock&) = delete;
 

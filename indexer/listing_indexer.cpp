@@ -1,11 +1,10 @@
 #include "indexer/listing_indexer.h"
 
-#include <cstdio>
-
 #include "index/index_file.h"
 #include "indexer/build_lock.h"
 #include "indexer/description_words.h"
 #include "indexer/host_paths.h"
+#include "indexer/index_replacement.h"
 #include "indexer/listing_table.h"
 #include "kstbase/console_log.h"
 #include "kstbase/database.h"
@@ -18,9 +17,11 @@
 
 namespace {
 
-// True when Escape is waiting; any other waiting key is read and dropped.
-bool escapePressed() {
-  return keyboard().getKey(true) == key::kEscape;
+using Interruption = ListingIndexer::Interruption;
+
+// Escape from the keyboard; any other waiting key is read and dropped.
+Interruption keyboardInterruption() {
+  return keyboard().getKey(true) == key::kEscape ? Interruption::kEscape : Interruption::kNone;
 }
 
 // The words of the current record of a file entry or description line.
@@ -39,13 +40,16 @@ void skipWithdrawnEntry(ListingTable& table) {
     table.skip();
 }
 
-// Walks the listing from its first record; true when Escape ended the walk.
-bool indexRecords(ListingTable& table, IndexFile& index) {
+// Walks the listing from its first record; the interruption that ended the
+// walk, kNone when it went to the end.
+Interruption indexRecords(ListingTable& table, IndexFile& index,
+                          const std::function<Interruption()>& interruption) {
   ConsoleLog& log = consoleLog();
   while (!table.eof()) {
-    if (escapePressed()) {
-      log << "Aborted..." << ConsoleLog::endl;
-      return true;
+    if (Interruption asked = interruption(); asked != Interruption::kNone) {
+      if (asked == Interruption::kEscape)
+        log << "Aborted..." << ConsoleLog::endl;
+      return asked;
     }
     log << "Record: " << table.recordNumber();
     if (table.entryType(0) == '-') {
@@ -58,18 +62,7 @@ bool indexRecords(ListingTable& table, IndexFile& index) {
     }
     log << ConsoleLog::endl;
   }
-  return false;
-}
-
-// Puts the closed, finished index in place of the old one: to the disk, then
-// one rename, which replaces the old file in a single step. Both files are in
-// the same folder, so there is no copying fallback: a half-copied file must
-// never carry the final name.
-void replaceIndex(IndexFile& index, const std::string& building, const std::string& finished) {
-  if (!index.sync())
-    throw SystemError(building + " cannot be written to disk.");
-  if (std::rename(resolveDosPath(building).c_str(), resolveDosPath(finished).c_str()) != 0)
-    throw SystemError(building + " cannot be moved to " + finished + ".");
+  return Interruption::kNone;
 }
 
 }  // namespace
@@ -86,19 +79,50 @@ ListingIndexer::ListingIndexer(const HostPaths& host, std::string_view dirFile)
 ListingIndexer::~ListingIndexer() = default;
 
 bool ListingIndexer::indexListing() {
+  IndexReplacer replacer;
+  Outcome outcome = build(keyboardInterruption);
+  if (outcome == Outcome::kBuilt) {
+    writeToDisk();
+    replace(replacer);
+  }
+  replacer.finish();
+  return outcome == Outcome::kAborted;
+}
+
+ListingIndexer::Outcome ListingIndexer::build(const std::function<Interruption()>& interruption,
+                                              const std::function<bool()>& cancelled) {
   const std::string building = buildingIndexPath(listingName_);
-  const std::string finished = indexPath(listingName_);
-  BuildLock lock(building);  // waits for another run of this listing; empties the ".$$$"
+  // waits for another run of this listing; empties the ".$$$"
+  lock_ = std::make_unique<BuildLock>(building, BuildLock::kPatience, cancelled);
+  removeLeftoverIndex(listingName_);
   ListingTable table(tablePath_, engineContext());
   IndexFile index(building, IndexMode::Build);
   table.open();
-  bool aborted = indexRecords(table, index);
+  Interruption ended = indexRecords(table, index, interruption);
   table.close();
   index.close();
-  if (aborted) {
-    deleteFile(building);
-  } else {
-    replaceIndex(index, building, finished);
+  if (ended != Interruption::kNone) {
+    discard();
+    return ended == Interruption::kEscape ? Outcome::kAborted : Outcome::kAbandoned;
   }
-  return aborted;
+  return Outcome::kBuilt;
+}
+
+void ListingIndexer::writeToDisk() {
+  // Both files are in the same folder, so the rename that follows needs no
+  // copying fallback: a half-copied file must never carry the final name.
+  const std::string building = buildingIndexPath(listingName_);
+  if (!BinaryFile::sync(building))
+    throw SystemError(building + " cannot be written to disk.");
+}
+
+void ListingIndexer::replace(IndexReplacer& replacer) {
+  std::unique_ptr<BuildLock> lock = std::move(lock_);
+  replacer.replace(listingName_);
+}
+
+void ListingIndexer::discard() {
+  std::unique_ptr<BuildLock> lock = std::move(lock_);
+  if (lock != nullptr)
+    deleteFile(buildingIndexPath(listingName_));
 }

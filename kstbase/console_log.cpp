@@ -30,12 +30,17 @@ StandardOutputSink& standardOutput() {
   return sink;
 }
 
+thread_local ConsoleLog* t_redirected = nullptr;
+
 }  // namespace
 
 ConsoleLog::ConsoleLog()
     : sink_(&standardOutput()),
-      unitBuffered_(::isatty(1) == 1),
+      paced_(::isatty(1) == 1),
       buffer_(std::make_unique_for_overwrite<char[]>(kBufferLimit)) {}
+
+ConsoleLog::ConsoleLog(ConsoleSink& sink)
+    : sink_(&sink), paced_(false), buffer_(std::make_unique_for_overwrite<char[]>(kBufferLimit)) {}
 
 ConsoleLog::~ConsoleLog() {
   flush();
@@ -64,12 +69,17 @@ ConsoleLog& ConsoleLog::insertAndFlush(std::string_view text) {
   }
   std::copy(text.begin(), text.end(), buffer_.get() + used_);
   used_ += text.size();
-  if (unitBuffered_ || used_ == kBufferLimit)
-    flush();
   return *this;
 }
 
+void ConsoleLog::flushIfDue() {
+  if (paced_ && std::chrono::steady_clock::now() - lastFlush_ >= kFrame)
+    flush();
+}
+
 void ConsoleLog::flush() {
+  if (paced_)
+    lastFlush_ = std::chrono::steady_clock::now();
   if (used_ > 0) {
     atLineStart_ = buffer_[used_ - 1] == '\n';
     sink_->write(std::string_view(buffer_.get(), used_));
@@ -78,13 +88,23 @@ void ConsoleLog::flush() {
   sink_->flush();
 }
 
-void ConsoleLog::setSink(ConsoleSink* sink, bool unitBuffered) {
+void ConsoleLog::setSink(ConsoleSink* sink, bool paced) {
   flush();
   sink_ = sink != nullptr ? sink : &standardOutput();
-  unitBuffered_ = sink != nullptr ? unitBuffered : (::isatty(1) == 1);
+  paced_ = sink != nullptr ? paced : (::isatty(1) == 1);
+}
+
+ConsoleLog::ThreadRedirect::ThreadRedirect(ConsoleLog& log) : saved_(t_redirected) {
+  t_redirected = &log;
+}
+
+ConsoleLog::ThreadRedirect::~ThreadRedirect() {
+  t_redirected = saved_;
 }
 
 ConsoleLog& consoleLog() {
+  if (t_redirected != nullptr)
+    return *t_redirected;
   static ConsoleLog log;
   return log;
 }

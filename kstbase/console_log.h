@@ -2,16 +2,25 @@
 // output). The indexer, the search and the command line write their progress
 // lines here; the system writes no log file.
 //
-// Buffering: on a terminal every insertion is shown at once. When standard
-// output is a file or a pipe the text is block-buffered and flushed at the
-// "Indexing Area: " and "Indexing Directory: " lines (their writers call
-// flush()), before an error message and at exit: an indexing run writes about
-// 50 bytes of word notes per record, and a system call per line would cost as
-// much as the indexing itself. In the interactive mode the stream is pointed
-// at the screen (setSink), where progress is written as teletype output.
+// Buffering: the text is collected in a 64 KiB buffer and handed to the sink
+// in large pieces: when the buffer is full, at the "Indexing Area: " and
+// "Indexing Directory: " lines (their writers call flush()), before the
+// program waits for a key, before an error message and at exit. An indexing
+// run writes about 50 bytes of word notes per record, and a system call per
+// line would cost as much as the indexing itself. A paced stream (standard
+// output on a terminal, and the screen of the interactive mode, see setSink)
+// is also handed on at the end of a line when the last hand-over is more than
+// a frame (about 1/30 s) ago, so that a person sees the progress move; a
+// terminal shown every insertion at once made indexing 30 times slower.
+//
+// One stream per thread: consoleLog() is the process-wide stream unless the
+// calling thread has pointed it at a stream of its own (ThreadRedirect); the
+// indexer's workers collect each listing's progress that way, and only the
+// thread that runs the program writes to the process-wide stream.
 #pragma once
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -29,16 +38,21 @@ class ConsoleLog {
  public:
   struct EndLine {};
   static constexpr EndLine endl{};
+  static constexpr std::chrono::milliseconds kFrame{33};
 
-  // A stream over standard output (file descriptor 1).
+  // A stream over standard output (file descriptor 1), paced when it is a terminal.
   ConsoleLog();
+  // A stream over `sink` (not owned), not paced.
+  explicit ConsoleLog(ConsoleSink& sink);
   ~ConsoleLog();
+  ConsoleLog(const ConsoleLog&) = delete;
+  ConsoleLog& operator=(const ConsoleLog&) = delete;
 
   ConsoleLog& operator<<(const char* text);  // a null pointer writes nothing
   // Appends to the buffer; the indexer writes a word note per word it stores,
   // so appending that fits is inline and the rest out of line.
   ConsoleLog& operator<<(std::string_view text) {
-    if (!unitBuffered_ && text.size() <= kBufferLimit - used_) {
+    if (text.size() <= kBufferLimit - used_) {
       std::copy(text.begin(), text.end(), buffer_.get() + used_);
       used_ += text.size();
       return *this;
@@ -48,10 +62,17 @@ class ConsoleLog {
   ConsoleLog& operator<<(const std::string& text) { return *this << std::string_view(text); }
   ConsoleLog& operator<<(std::int64_t value);
   ConsoleLog& operator<<(int value) { return *this << static_cast<std::int64_t>(value); }
-  ConsoleLog& operator<<(EndLine) { return *this << std::string_view("\n", 1); }
+  ConsoleLog& operator<<(EndLine) {
+    *this << std::string_view("\n", 1);
+    if (paced_)
+      flushIfDue();
+    return *this;
+  }
 
   // Hands what is buffered to the sink and flushes it.
   void flush();
+  // flush() when the stream is paced and the last hand-over is a frame ago.
+  void flushIfDue();
 
   // Ends a line that a caller began and did not end (an error message must
   // not be appended to a "Record: " line).
@@ -61,28 +82,40 @@ class ConsoleLog {
       *this << endl;
   }
 
-  // Redirects the stream (not owned; nullptr returns to standard output).
-  // unitBuffered: flush after every insertion.
-  void setSink(ConsoleSink* sink, bool unitBuffered);
+  // Redirects the stream (not owned; nullptr returns to standard output, paced
+  // when it is a terminal). paced: see above.
+  void setSink(ConsoleSink* sink, bool paced);
   ConsoleSink* sink() const { return sink_; }
-  bool unitBuffered() const { return unitBuffered_; }
+  bool paced() const { return paced_; }
+
+  // Points consoleLog() of the constructing thread at `log` while it lives.
+  class ThreadRedirect {
+   public:
+    explicit ThreadRedirect(ConsoleLog& log);
+    ~ThreadRedirect();
+    ThreadRedirect(const ThreadRedirect&) = delete;
+    ThreadRedirect& operator=(const ThreadRedirect&) = delete;
+
+   private:
+    ConsoleLog* saved_;
+  };
 
  private:
   static constexpr std::size_t kBufferLimit = 1 << 16;
 
-  // Appends what does not fit or must be shown at once: the buffer is handed
-  // to the sink when the text does not fit in it, and after the text when the
-  // stream is unit-buffered or the buffer is full.
+  // Appends what does not fit: the buffer is handed to the sink first, and
+  // text longer than the buffer goes to the sink directly.
   ConsoleLog& insertAndFlush(std::string_view text);
 
   ConsoleSink* sink_;  // not owned
-  bool unitBuffered_;
+  bool paced_;
   std::unique_ptr<char[]> buffer_;  // kBufferLimit bytes, used_ of them taken
   std::size_t used_ = 0;
   bool atLineStart_ = true;  // the last text handed to the sink ended a line
+  std::chrono::steady_clock::time_point lastFlush_{};
 };
 
-// The process-wide stream.
+// The calling thread's stream: the process-wide one unless redirected.
 ConsoleLog& consoleLog();
 
 // A sink that collects the text, for tests.

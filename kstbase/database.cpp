@@ -101,6 +101,7 @@ void Database::open() {
     if (dbf == nullptr)
       throw SystemError(fileName_ + " cannot be opened.");
     handle_ = new Handle{dbf, false};
+    std::lock_guard hold(context_.impl_->lock);
     context_.impl_->open.insert(handle_);
   }
   first();
@@ -112,7 +113,10 @@ void Database::close() {
   Handle* handle = handle_;
   handle_ = nullptr;
   current_.fieldIndex_ = -1;
-  context_.impl_->open.erase(handle);
+  {
+    std::lock_guard hold(context_.impl_->lock);
+    context_.impl_->open.erase(handle);
+  }
   long failuresBefore = engine::ioFailures();
   if (handle->changed) {
     std::time_t now = std::time(nullptr);
@@ -155,7 +159,10 @@ void Database::create() {
   if (handle_ != nullptr)
     close();
   handle_ = new Handle{dbf, true};
-  context_.impl_->open.insert(handle_);
+  {
+    std::lock_guard hold(context_.impl_->lock);
+    context_.impl_->open.insert(handle_);
+  }
   first();
 }
 

@@ -5,6 +5,7 @@
 
 #include <shapefil.h>
 
+#include <mutex>
 #include <set>
 
 #include "kstbase/database.h"
@@ -15,5 +16,6 @@ struct Database::Handle {
 };
 
 struct EngineContext::Impl {
+  std::mutex lock;                   // tables are opened and closed on several threads
   std::set<Database::Handle*> open;  // owned: closed and deleted by closeAll
 };

@@ -11,6 +11,7 @@ EngineContext::~EngineContext() {
 }
 
 void EngineContext::closeAll() {
+  std::lock_guard hold(impl_->lock);
   for (Database::Handle* handle : impl_->open) {
     DBFClose(handle->dbf);
     delete handle;

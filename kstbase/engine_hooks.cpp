@@ -24,8 +24,10 @@ struct HookFile {
   std::size_t windowLength = 0;  // valid bytes in the window
 };
 
-std::string g_pendingPath;
-long g_ioFailures = 0;
+// Per thread: each table is opened, used and closed by one thread, and the
+// indexer opens listing tables on several threads at once.
+thread_local std::string g_pendingPath;
+thread_local long g_ioFailures = 0;
 
 HookFile* fileOf(SAFile file) {
   return reinterpret_cast<HookFile*>(file);

@@ -18,12 +18,13 @@ namespace engine {
 // The hooks to pass to DBFOpenLL / DBFCreateLL.
 SAHooks* hooks();
 
-// The resolved path that the next FOpen of a table opens (set right before
-// DBFOpenLL / DBFCreateLL).
+// The resolved path that the next FOpen of a table on this thread opens (set
+// right before DBFOpenLL / DBFCreateLL).
 void setPendingPath(const std::string& path);
 
-// Counts failed writes, flushes and closes since the start of the run; the
-// layer compares it before and after DBFClose to report " cannot be closed.".
+// Counts failed writes, flushes and closes of this thread since its start (a
+// table is used by one thread at a time); the layer compares it before and after DBFClose to report
+// " cannot be closed.".
 long ioFailures();
 
 }  // namespace engine

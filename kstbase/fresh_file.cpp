@@ -27,15 +27,18 @@ bool namesFile(const std::string& path, int fd) {
          byPath.st_dev == byDescriptor.st_dev && byPath.st_ino == byDescriptor.st_ino;
 }
 
-// flock() with a bounded wait; false when another run kept the lock.
+// flock() with a bounded wait; false when another run kept the lock (or the
+// caller gave up).
 bool lockWithin(int fd, std::chrono::steady_clock::time_point deadline,
-                const std::function<void()>& onWait, bool& announced) {
+                const std::function<void()>& onWait, const std::function<bool()>& cancelled,
+                bool& announced) {
   for (;;) {
     if (::flock(fd, LOCK_EX | LOCK_NB) == 0)
       return true;
     if (errno == EINTR)
       continue;
-    if (errno != EWOULDBLOCK || std::chrono::steady_clock::now() >= deadline)
+    if (errno != EWOULDBLOCK || std::chrono::steady_clock::now() >= deadline ||
+        (cancelled && cancelled()))
       return false;
     if (!announced && onWait)
       onWait();
@@ -51,7 +54,8 @@ FreshFile::~FreshFile() {
 }
 
 FreshFile::Outcome FreshFile::create(const std::string& path, std::chrono::milliseconds patience,
-                                     const std::function<void()>& onWait) {
+                                     const std::function<void()>& onWait,
+                                     const std::function<bool()>& cancelled) {
   close();
   const auto deadline = std::chrono::steady_clock::now() + patience;
   bool announced = false;
@@ -69,7 +73,7 @@ FreshFile::Outcome FreshFile::create(const std::string& path, std::chrono::milli
         continue;
       }
     }
-    if (!lockWithin(fd, deadline, onWait, announced)) {
+    if (!lockWithin(fd, deadline, onWait, cancelled, announced)) {
       ::close(fd);
       return Outcome::Busy;
     }

@@ -12,7 +12,8 @@
 //      link and without waiting on a pipe (a link is removed, and step 1
 //      tried again);
 //   3. flock() the file: while another run holds it (it is building or
-//      writing in it), call onWait once and wait, up to `patience`;
+//      writing in it), call onWait once and wait, up to `patience` or until
+//      `cancelled` answers true (the caller no longer needs the file);
 //   4. make sure the name still names the locked file (the run waited for
 //      has renamed or removed it in the meantime: start again at 1);
 //   5. a file locked by step 2 is what a run that failed or was killed left
@@ -41,7 +42,8 @@ class FreshFile {
   // Takes the working file at `path` (a Linux path) as above; the file is
   // open for reading and writing when the result is Created.
   Outcome create(const std::string& path, std::chrono::milliseconds patience,
-                 const std::function<void()>& onWait = {});
+                 const std::function<void()>& onWait = {},
+                 const std::function<bool()>& cancelled = {});
 
   int fd() const { return fd_; }
   const std::string& path() const { return path_; }

@@ -6,6 +6,7 @@
 
 #include <cerrno>
 
+#include "kstbase/console_log.h"
 #include "kstio/cp437.h"
 #include "kstio/terminal_screen.h"
 
@@ -75,8 +76,10 @@ int TerminalKeyboard::getKey(bool poll) {
     atEnd_ = !poll || atEnd_;
     return poll ? key::kNone : key::kEscape;
   }
-  if (!poll)
+  if (!poll) {
+    consoleLog().flush();  // what is buffered is shown before the wait
     screen_.refresh();
+  }
   wtimeout(stdscr, poll ? 0 : -1);
   for (;;) {
     wint_t value = 0;

@@ -24,7 +24,7 @@ std::string indexingSummary(bool aborted, std::int64_t listings, std::int64_t re
 
 IndexingScreen::IndexingScreen()
     : previousSink_(consoleLog().sink()),
-      previousUnitBuffered_(consoleLog().unitBuffered()),
+      previousPaced_(consoleLog().paced()),
       sink_(nullptr, true),
       hint_("Esc Abort"),
       start_(std::chrono::steady_clock::now()) {
@@ -33,7 +33,7 @@ IndexingScreen::IndexingScreen()
 }
 
 IndexingScreen::~IndexingScreen() {
-  consoleLog().setSink(previousSink_, previousUnitBuffered_);
+  consoleLog().setSink(previousSink_, previousPaced_);
   screen().restoreScreen(saved_);
 }
 

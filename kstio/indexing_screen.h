@@ -30,7 +30,7 @@ class IndexingScreen {
  private:
   ScreenImage saved_;
   ConsoleSink* previousSink_;
-  bool previousUnitBuffered_;
+  bool previousPaced_;
   ScreenSink sink_;
   KeyHint hint_;
   std::chrono::steady_clock::time_point start_;

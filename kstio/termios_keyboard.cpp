@@ -5,6 +5,7 @@
 
 #include <cerrno>
 
+#include "kstbase/console_log.h"
 #include "kstio/key_decoder.h"
 #include "kstio/screen.h"
 #include "kstio/terminal_guard.h"
@@ -76,8 +77,10 @@ int TerminalPollKeyboard::getKey(bool poll) {
     atEnd_ = true;
     return key::kEscape;
   }
-  if (!poll)
+  if (!poll) {
+    consoleLog().flush();  // what is buffered is shown before the wait
     screen().refresh();
+  }
   for (;;) {
     if (pending_.empty() && !fill(poll ? 0 : -1))
       atEnd_ = true;

@@ -53,7 +53,10 @@ const char* usageText() {
          "  --help      show this text      --version  show the program's title\n"
          "\n"
          "Paths are relative to the program's own directory. Exit status: 0 after a\n"
-         "normal run, 1 after an error (the message is on standard error).\n";
+         "normal run, 1 after an error (the message is on standard error).\n"
+         "\n"
+         "Environment: ZARSEARCH_WORKERS=n  listings of an area indexed side by side\n"
+         "(1 to 64; default: the processors the program may use, at most 8).\n";
 }
 
 int runProgram(int argc, const char* const* argv) {

@@ -1,11 +1,17 @@
 #include "indexer/area_indexer.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
 
 #include <functional>
 
 #include "indexer/host_paths.h"
+#include "indexer/indexing_workers.h"
 #include "kstbase/system_error.h"
 #include "kstio/memory_screen.h"
 #include "tests/indexer/indexer_fixture.h"
@@ -33,6 +39,7 @@ class AreaIndexerTest : public IndexerTest {
     listing("QL000013", {{"01", "C.ZIP", ""}});
   }
   void TearDown() override {
+    ::unsetenv(kWorkersVariable);
     setScreen(nullptr);
     IndexerTest::TearDown();
   }
@@ -70,10 +77,41 @@ TEST_F(AreaIndexerTest, AnEmptyAreaOnlyAnnouncesItself) {
   EXPECT_EQ(console(), "Indexing Area: EMPTY\n");
 }
 
-TEST_F(AreaIndexerTest, EscapeEndsTheArea) {
-  area("MAIN", {"QL000001", "QL000002", "QL000013"});
-  writeFileBytes(ndx("QL000002"), "the old index");
-  keys_.add({0, 0, 27});  // records 1 of QL000001 and QL000002, then Escape
+// Holds the build lock of a listing the way another run would, until Escape
+// is handed out: the keyboard answers Escape once the console shows that the
+// area waits for the listing, then lets the listing go.
+class EscapeWhileWaiting : public Keyboard {
+ public:
+  EscapeWhileWaiting(const StringSink& console, const std::string& building)
+      : console_(console), fd_(::open(building.c_str(), O_RDWR | O_CREAT, 0666)) {
+    EXPECT_EQ(::flock(fd_, LOCK_EX), 0);
+  }
+  ~EscapeWhileWaiting() override { release(); }
+  int getKey(bool) override {
+    if (fd_ < 0 || console_.text().find("Waiting for another run") == std::string::npos)
+      return 0;
+    release();
+    return 27;
+  }
+
+ private:
+  void release() {
+    if (fd_ >= 0)
+      ::close(fd_);
+    fd_ = -1;
+  }
+  const StringSink& console_;
+  int fd_;
+};
+
+TEST_F(AreaIndexerTest, EscapeEndsTheAreaAndLaterListingsKeepTheirOldIndex) {
+  ::setenv(kWorkersVariable, "3", 1);
+  listing("QL000024", {{"01", "D.ZIP", "delta"}});
+  area("MAIN", {"QL000001", "QL000002", "QL000013", "QL000024"});
+  for (const char* name : {"QL000002", "QL000013", "QL000024"})
+    writeFileBytes(ndx(name), "the old index");
+  EscapeWhileWaiting keys(out_, building("QL000013"));
+  setKeyboard(&keys);
 
   EXPECT_TRUE(indexArea(host_, "MAIN"));
 
@@ -83,10 +121,97 @@ TEST_F(AreaIndexerTest, EscapeEndsTheArea) {
             "Record: 1 +A.ZIP +alpha\n"
             "Indexing Directory: QL000002\n"
             "Record: 1 +B.ZIP +beta\n"
+            "Record: 2 +more -beta\n"
+            "Indexing Directory: QL000013\n"
+            "Waiting for another run to finish INDEXES\\3\\QL000013.$$$.\n"
             "Aborted...\n");
-  EXPECT_TRUE(fileExists(ndx("QL000001")));
-  EXPECT_EQ(readFileBytes(ndx("QL000002")), "the old index");
-  EXPECT_FALSE(fileExists(ndx("QL000013")));
+  EXPECT_EQ(occurrences("QL000002", "beta"), (std::vector<std::int32_t>{1, 2}));
+  for (const char* name : {"QL000013", "QL000024"}) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(readFileBytes(ndx(name)), "the old index");
+    EXPECT_FALSE(fileExists(building(name)));
+  }
+  setKeyboard(&keys_);
+}
+
+TEST_F(AreaIndexerTest, AnErrorEndsTheAreaAndLaterListingsKeepTheirOldIndex) {
+  ::setenv(kWorkersVariable, "3", 1);
+  listing("QL000024", {{"01", "D.ZIP", "delta"}});
+  area("MAIN", {"QL000001", "QL000002", "QL000033", "QL000024"});  // no table QL000033
+  for (const char* name : {"QL000002", "QL000033", "QL000024"})
+    writeFileBytes(ndx(name), "the old index");
+
+  EXPECT_EQ(errorOf([this] { indexArea(host_, "MAIN"); }),
+            "HOST\\DIRFILES\\3\\QL000033.DBF cannot be opened.");
+
+  EXPECT_EQ(console(),
+            "Indexing Area: MAIN\n"
+            "Indexing Directory: QL000001\n"
+            "Record: 1 +A.ZIP +alpha\n"
+            "Indexing Directory: QL000002\n"
+            "Record: 1 +B.ZIP +beta\n"
+            "Record: 2 +more -beta\n"
+            "Indexing Directory: QL000033\n");
+  EXPECT_EQ(occurrences("QL000002", "beta"), (std::vector<std::int32_t>{1, 2}));
+  EXPECT_EQ(readFileBytes(ndx("QL000033")), "the old index");
+  EXPECT_TRUE(fileExists(building("QL000033")));  // left for the next run, as by one worker
+  EXPECT_EQ(readFileBytes(ndx("QL000024")), "the old index");
+  EXPECT_FALSE(fileExists(building("QL000024")));
+}
+
+// Rows of a listing with words from a small vocabulary, so that words recur.
+std::vector<std::vector<std::string>> generatedRows(int count, unsigned seed) {
+  static const char* const words[] = {"modem", "fast", "zip", "game", "arc", "util", "text",
+                                      "gif",   "isdn", "fax", "door", "bbs", "net",  "dos"};
+  std::vector<std::vector<std::string>> rows;
+  for (int i = 0; i < count; ++i) {
+    seed = seed * 1103515245 + 12345;
+    std::string description;
+    for (unsigned w = 0; w < 1 + (seed >> 8) % 5; ++w)
+      description += std::string(words[(seed >> (10 + 2 * w)) % 14]) + " ";
+    const char* type = (seed >> 20) % 9 == 0 ? "-1" : (seed >> 20) % 7 == 0 ? "02" : "01";
+    rows.push_back({type, "F" + std::to_string(i) + ".ZIP", description});
+  }
+  return rows;
+}
+
+TEST_F(AreaIndexerTest, ManyWorkersWriteWhatOneWorkerWrites) {
+  // Very different sizes, the largest first, so that the workers finish out
+  // of order; one listing twice, in another case.
+  const std::vector<std::pair<std::string, int>> sizes = {
+      {"QL000105", 6000}, {"QL000106", 1},    {"QL000107", 0},  {"QL000108", 700},
+      {"QL000109", 2},    {"QL000110", 3000}, {"QL000111", 40}, {"QL000112", 5}};
+  std::vector<std::string> names;
+  unsigned seed = 1;
+  for (const auto& [name, count] : sizes) {
+    listing(name, generatedRows(count, seed++));
+    names.push_back(name);
+  }
+  names.push_back("ql000106");
+  area("MAIN", names);
+
+  std::string expectedConsole;
+  std::vector<std::string> expectedIndexes;
+  for (const char* workers : {"1", "4", "2"}) {
+    SCOPED_TRACE(std::string("workers ") + workers);
+    ::setenv(kWorkersVariable, workers, 1);
+    out_.clear();
+    EXPECT_FALSE(indexArea(host_, "MAIN"));
+    std::vector<std::string> indexes;
+    for (const auto& [name, count] : sizes) {
+      indexes.push_back(readFileBytes(ndx(name)));
+      EXPECT_FALSE(fileExists(building(name)));
+      EXPECT_FALSE(fileExists(std::string("INDEXES/") + name[7] + "/" + name + ".OLD"));
+    }
+    if (expectedIndexes.empty()) {  // the first run, by one worker, builds the indexes
+      expectedConsole = console();
+      expectedIndexes = indexes;
+      EXPECT_NE(expectedConsole.find("Record: 2999 "), std::string::npos);
+      continue;
+    }
+    EXPECT_EQ(console(), expectedConsole);  // the later ones replace them
+    EXPECT_EQ(indexes, expectedIndexes);
+  }
 }
 
 TEST_F(AreaIndexerTest, IndexesOneListingByItsNumber) {

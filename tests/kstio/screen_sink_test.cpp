@@ -27,11 +27,13 @@ TEST(ScreenSinkTest, ProgressScrollsThroughTheScreen) {
   log << "Indexing Area: "
       << "MAIN" << ConsoleLog::endl;
   log << "Record: " << 1;
+  log.flush();  // the paced stream hands text on a frame apart and when flushed
   EXPECT_EQ(screen.row(0).substr(0, 20), "Indexing Area: MAIN ");
   EXPECT_EQ(screen.row(1).substr(0, 10), "Record: 1 ");
   EXPECT_EQ(screen.cursorColumn(), 9);  // the line goes on with the next insertion
   for (int i = 2; i <= 30; ++i)
     log << " +WORD" << ConsoleLog::endl << "Record: " << i;
+  log.flush();
   EXPECT_EQ(screen.row(24).substr(0, 10), "Record: 30");
   EXPECT_EQ(screen.row(23).substr(0, 16), "Record: 29 +WORD");
   EXPECT_EQ(screen.cell(0, 24).attribute, 0x0F);
@@ -56,6 +58,7 @@ TEST(ScreenSinkTest, WithAStatusLineProgressScrollsAboveIt) {
       << "QL000001";
   EXPECT_EQ(screen.refreshes, refreshes);  // within the frame
   log << ConsoleLog::endl;
+  log.flush();                                 // as the indexer does after each such line
   EXPECT_EQ(screen.refreshes, refreshes + 1);  // the whole line: at once
   const std::string status = " Indexing Area: MAIN  Directory: QL000001";
   EXPECT_EQ(screen.row(24), status + std::string(80 - status.size(), ' '));
@@ -68,6 +71,7 @@ TEST(ScreenSinkTest, WithAStatusLineProgressScrollsAboveIt) {
     log << ConsoleLog::endl;
   }
   log << "Aborted..." << ConsoleLog::endl;
+  log.flush();
   EXPECT_EQ(screen.row(24), status + std::string(80 - status.size(), ' '));
   EXPECT_EQ(screen.row(22).substr(0, 11), "Aborted... ");
   EXPECT_EQ(screen.row(23), std::string(80, ' '));

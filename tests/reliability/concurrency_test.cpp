@@ -30,6 +30,8 @@ std::vector<std::string> filesIn(const std::string& folder) {
 }
 
 const std::vector<std::string> kListings = {"QL000001", "QL000002", "QL000003"};
+// The indexing runs build the listings side by side.
+const Environment kWorkers = {{"ZARSEARCH_WORKERS", "3"}};
 
 class ConcurrencyTest : public ::testing::Test {
  protected:
@@ -49,6 +51,8 @@ class ConcurrencyTest : public ::testing::Test {
       SCOPED_TRACE(kListings[i]);
       EXPECT_EQ(folder_.read(ProgramFolder::ndx(kListings[i])), indexes_[i]);
       EXPECT_FALSE(folder_.exists(ProgramFolder::building(kListings[i])));
+      EXPECT_FALSE(
+          folder_.exists("INDEXES/" + kListings[i].substr(7) + "/" + kListings[i] + ".OLD"));
     }
   }
 
@@ -74,7 +78,7 @@ TEST_F(ConcurrencyTest, SearchesWhileTheListingsAreReindexedAlwaysFindEveryListi
   std::vector<ProgramRun> failedIndexing;
   std::thread indexer([&] {
     for (int round = 0; round < 12; ++round) {
-      ProgramRun run = folder_.run({"/A:MAIN"});
+      ProgramRun run = folder_.run({"/A:MAIN"}, kWorkers);
       if (run.status != 0)
         failedIndexing.push_back(run);
     }
@@ -112,9 +116,9 @@ TEST_F(ConcurrencyTest, SearchesWhileTheListingsAreReindexedAlwaysFindEveryListi
 TEST_F(ConcurrencyTest, TwoIndexingRunsStartedAtOnceTakeTurns) {
   for (int round = 0; round < 8; ++round) {
     SCOPED_TRACE("round " + std::to_string(round));
-    pid_t first = folder_.start({"/A:MAIN"});
+    pid_t first = folder_.start({"/A:MAIN"}, kWorkers);
     pid_t second = folder_.start({"/A:MAIN", "/D:2"});
-    pid_t third = folder_.start({"/A:MAIN"});
+    pid_t third = folder_.start({"/A:MAIN"}, kWorkers);
     for (pid_t pid : {first, second, third}) {
       ProgramRun run = folder_.wait(pid);
       EXPECT_EQ(run.status, 0) << run.err;

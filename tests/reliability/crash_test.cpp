@@ -10,6 +10,8 @@
 // at which a kill can strike.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
@@ -91,6 +93,52 @@ TEST(CrashTest, AnIndexingRunKilledAnywhereLeavesTheOldIndexOrTheNewOne) {
     ASSERT_EQ(next.status, 0) << next.err;
     EXPECT_EQ(folder.read(ndx), newIndex);
     EXPECT_FALSE(folder.exists(ProgramFolder::building("QL000001")));
+  }
+}
+
+// The workers' changes come from several threads in an order that differs
+// from run to run, so this run is killed at moments spread over its length.
+TEST(CrashTest, AnAreaKilledAtAnyMomentWhileWorkersBuildItLeavesEachListingOldOrNew) {
+  const std::vector<std::string> names = {"QL000001", "QL000002", "QL000003"};
+  const Environment workers = {{"ZARSEARCH_WORKERS", "3"}};
+  ProgramFolder folder;
+  folder.area("MAIN", names);
+  std::vector<std::string> oldIndexes, newIndexes;
+  for (std::size_t i = 0; i < names.size(); ++i)
+    folder.listing(names[i], generatedListing(400 + 900 * static_cast<int>(i), 3 + i));
+  ASSERT_EQ(folder.run({"/A:MAIN"}, workers).status, 0);
+  for (const std::string& name : names)
+    oldIndexes.push_back(folder.read(ProgramFolder::ndx(name)));
+  for (std::size_t i = 0; i < names.size(); ++i)
+    folder.listing(names[i], generatedListing(3000 - 1000 * static_cast<int>(i), 7 + i));
+  const auto started = std::chrono::steady_clock::now();
+  ASSERT_EQ(folder.run({"/A:MAIN"}, workers).status, 0);
+  const auto length = std::chrono::steady_clock::now() - started;
+  for (const std::string& name : names)
+    newIndexes.push_back(folder.read(ProgramFolder::ndx(name)));
+
+  const int kills = 30;
+  for (int k = 0; k < kills; ++k) {
+    const auto delay = length * k / (kills - 1);
+    SCOPED_TRACE("killed after " + std::to_string(delay / std::chrono::microseconds(1)) + " us");
+    for (std::size_t i = 0; i < names.size(); ++i)
+      folder.write(ProgramFolder::ndx(names[i]), oldIndexes[i]);
+    pid_t pid = folder.start({"/A:MAIN"}, workers);
+    std::this_thread::sleep_for(delay);
+    ::kill(pid, SIGKILL);
+    folder.wait(pid);
+    for (std::size_t i = 0; i < names.size(); ++i) {
+      const std::string left = folder.read(ProgramFolder::ndx(names[i]));
+      EXPECT_TRUE(left == oldIndexes[i] || left == newIndexes[i])
+          << names[i] << ": a damaged index of " << left.size() << " bytes";
+    }
+    ProgramRun next = folder.run({"/A:MAIN"}, workers);
+    ASSERT_EQ(next.status, 0) << next.err;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+      EXPECT_EQ(folder.read(ProgramFolder::ndx(names[i])), newIndexes[i]);
+      EXPECT_FALSE(folder.exists(ProgramFolder::building(names[i])));
+      EXPECT_FALSE(folder.exists("INDEXES/" + names[i].substr(7) + "/" + names[i] + ".OLD"));
+    }
   }
 }
 

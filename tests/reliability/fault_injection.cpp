@@ -36,8 +36,11 @@ std::string traceSet() {
 }
 
 // strace: quiet, every path and descriptor's path printed in full, no data.
+// Only the program's first thread is traced, so indexing runs build one
+// listing after the other on it (one worker).
 std::vector<std::string> straceArgs(const std::string& log) {
-  return {"-qq", "-y", "-s", "0", "-o", log, "-e", "trace=" + traceSet()};
+  return {
+      "-qq", "-y", "-s", "0", "-E", "ZARSEARCH_WORKERS=1", "-o", log, "-e", "trace=" + traceSet()};
 }
 
 ProgramRun runTraced(ProgramFolder& folder, std::vector<std::string> straceOptions,

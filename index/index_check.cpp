@@ -12,6 +12,7 @@
 #include "index/coding.h"
 #include "index/keyword_tree.h"
 #include "kstbase/dos_path.h"
+#include "kstbase/fd_io.h"
 
 namespace {
 
@@ -49,6 +50,16 @@ class Checker {
     checkBlocks();
   }
 
+  // The file header and the free-space ring alone, for a block file that holds
+  // no tree: the ring's nodes and ranges must not overlap one another.
+  void runFreeSpace() {
+    blocksWritten_ = false;
+    checkFileHeader();
+    checkRing();
+    ringEmpty_ = false;  // the blocks are unknown: no coverage to check
+    checkBlocks();
+  }
+
  private:
   struct Extent {
     std::int64_t from, to;  // [from, to)
@@ -77,7 +88,7 @@ class Checker {
       fail("file header: nodeSize " + std::to_string(header_.nodeSize) + " is neither 266 nor 90");
     }
     firstBlock_ = 12 + header_.nodeSize;
-    if (header_.end < firstBlock_ || header_.end > size_) {
+    if (header_.end < firstBlock_ || (blocksWritten_ && header_.end > size_)) {
       fail("file header: end " + std::to_string(header_.end) + " outside " +
            std::to_string(firstBlock_) + ".." + std::to_string(size_));
     }
@@ -100,6 +111,8 @@ class Checker {
         }
         extents_.push_back({offset, offset + ((header_.nodeSize - 4 + 7) & ~3), where});
       }
+      if (!inFile(offset, header_.nodeSize))
+        fail("free-space ring: " + where + " lies beyond the end of the file");
       RingNodeInfo node;
       node.offset = offset;
       node.magic = getUint16(bytes_ + offset);
@@ -299,6 +312,7 @@ class Checker {
   std::int32_t firstBlock_ = 0;
   std::int32_t nodeSize_ = 0;
   bool ringEmpty_ = true;
+  bool blocksWritten_ = true;  // false: the data of blocks may lie beyond the file's end
   std::unordered_set<std::int32_t> blocks_;
   std::vector<Extent> extents_;
   std::string previousKey_;
@@ -318,25 +332,41 @@ IndexCheck checkIndexBytes(const std::string& bytes, IndexVisitor* visitor) {
   return result;
 }
 
-IndexCheck checkIndex(const std::string& path, IndexVisitor* visitor) {
-  std::string bytes;
+namespace {
+
+// The whole file, or the reason it cannot be read.
+bool readWholeFile(const std::string& path, std::string& bytes, IndexCheck& result) {
   const int fd = ::open(resolveDosPath(path).c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
-    IndexCheck result;
     result.problem = std::string("the file cannot be opened: ") + std::strerror(errno);
-    return result;
+    return false;
   }
-  char buffer[1 << 16];
-  for (;;) {
-    const ssize_t got = ::read(fd, buffer, sizeof buffer);
-    if (got < 0 && errno == EINTR)
-      continue;
-    if (got <= 0)
-      break;
-    bytes.append(buffer, static_cast<std::size_t>(got));
-  }
+  readToEnd(fd, bytes);
   ::close(fd);
+  return true;
+}
+
+}  // namespace
+
+IndexCheck checkIndex(const std::string& path, IndexVisitor* visitor) {
+  std::string bytes;
+  IndexCheck result;
+  if (!readWholeFile(path, bytes, result))
+    return result;
   return checkIndexBytes(bytes, visitor);
+}
+
+IndexCheck checkFreeSpace(const std::string& path) {
+  std::string bytes;
+  IndexCheck result;
+  if (!readWholeFile(path, bytes, result))
+    return result;
+  try {
+    Checker(bytes, nullptr, result).runFreeSpace();
+  } catch (const Violation& v) {
+    result.problem = v.message;
+  }
+  return result;
 }
 
 std::string printableKey(std::string_view key) {

@@ -69,6 +69,10 @@ struct IndexCheck {
 
 IndexCheck checkIndex(const std::string& path, IndexVisitor* visitor = nullptr);
 IndexCheck checkIndexBytes(const std::string& bytes, IndexVisitor* visitor = nullptr);
+// The file header and the free-space ring only (the first two steps above,
+// and no two of the ring's nodes and ranges overlapping): for a block file
+// that holds no tree.
+IndexCheck checkFreeSpace(const std::string& path);
 
 // A key as printable text: bytes outside 32..126, the backslash and the
 // double quote as \xNN.

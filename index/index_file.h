@@ -38,8 +38,9 @@ enum class IndexMode { Build, Search };
 
 class IndexFile {
  public:
-  // Build: open-or-create for update (the indexer always passes a path it has
-  // just deleted, so a new empty file); Search: open an existing file read-only.
+  // Build: open-or-create for update (the indexer passes the ".$$$" that its
+  // build lock has just emptied, so the tree starts anew); Search: open an
+  // existing file read-only.
   // Paths are DOS paths. A Build file that cannot be created raises FileError
   // (kind 3) "<path> cannot be created." ("<path> cannot be opened." when a file
   // exists but cannot be opened for update; it is left untouched); a Search file

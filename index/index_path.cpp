@@ -16,6 +16,16 @@ std::string pathFor(std::string_view listingName, const char* extension) {
 
 }  // namespace
 
+const std::vector<std::string>& indexFolders() {
+  static const std::vector<std::string> folders = [] {
+    std::vector<std::string> list{"INDEXES"};
+    for (char d = '0'; d <= '9'; ++d)
+      list.push_back(std::string("INDEXES\\") + d);
+    return list;
+  }();
+  return folders;
+}
+
 std::string indexPath(std::string_view listingName) {
   return pathFor(listingName, ".NDX");
 }

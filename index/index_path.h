@@ -11,6 +11,12 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
+
+// The folders that hold the indexes, in the order they are made: "INDEXES",
+// then "INDEXES\0" to "INDEXES\9". A listing whose eighth character is no
+// digit has no folder.
+const std::vector<std::string>& indexFolders();
 
 // The ".NDX" path of a listing (the caller guarantees name.size() >= 8), and
 // the ".$$$" twin under which an index is built.

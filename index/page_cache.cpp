@@ -6,35 +6,9 @@
 #include <cerrno>
 #include <cstring>
 
+#include "kstbase/fd_io.h"
+
 namespace {
-
-bool preadAll(int fd, unsigned char* buffer, std::size_t count, std::int64_t offset) {
-  while (count > 0) {
-    ssize_t got = ::pread(fd, buffer, count, offset);
-    if (got < 0 && errno == EINTR)
-      continue;
-    if (got <= 0)
-      return false;
-    buffer += got;
-    count -= static_cast<std::size_t>(got);
-    offset += got;
-  }
-  return true;
-}
-
-bool pwriteAll(int fd, const unsigned char* buffer, std::size_t count, std::int64_t offset) {
-  while (count > 0) {
-    ssize_t put = ::pwrite(fd, buffer, count, offset);
-    if (put < 0 && errno == EINTR)
-      continue;
-    if (put <= 0)
-      return false;
-    buffer += put;
-    count -= static_cast<std::size_t>(put);
-    offset += put;
-  }
-  return true;
-}
 
 // Room for 16 pages at once; the index grows with the pages in use.
 constexpr std::size_t kInitialBuckets = 32;
@@ -169,7 +143,7 @@ PageCache::Slot* PageCache::loadPage(std::int64_t page) {
   std::size_t onDisk = 0;
   if (start < diskSize_) {
     onDisk = static_cast<std::size_t>(std::min<std::int64_t>(kPageSize, diskSize_ - start));
-    if (!preadAll(fd_, slot.data.get(), onDisk, start))
+    if (!preadFully(fd_, slot.data.get(), onDisk, start))
       return nullptr;
   }
   std::memset(slot.data.get() + onDisk, 0, kPageSize - onDisk);
@@ -208,7 +182,7 @@ bool PageCache::writeBack(Slot& slot) {
   const std::int64_t start = slot.page * static_cast<std::int64_t>(kPageSize);
   const std::size_t length =
       static_cast<std::size_t>(std::min<std::int64_t>(kPageSize, size_ - start));
-  if (!pwriteAll(fd_, slot.data.get(), length, start))
+  if (pwriteFully(fd_, slot.data.get(), length, start) != length)
     return false;
   slot.dirty = false;
   diskSize_ = std::max(diskSize_, start + static_cast<std::int64_t>(length));

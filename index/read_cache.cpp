@@ -1,10 +1,9 @@
 #include "index/read_cache.h"
 
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
+
+#include "kstbase/fd_io.h"
 
 namespace {
 
@@ -92,10 +91,7 @@ const ReadCache::Extent* ReadCache::load(std::int64_t offset, std::size_t count)
   std::size_t got = 0;
   while (got < length) {
     ++reads_;
-    const ssize_t n =
-        ::pread(fd_, into + got, length - got, start + static_cast<std::int64_t>(got));
-    if (n < 0 && errno == EINTR)
-      continue;
+    const long n = preadSome(fd_, into + got, length - got, start + static_cast<std::int64_t>(got));
     if (n < 0)
       return nullptr;
     if (n == 0) {

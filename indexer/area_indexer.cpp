@@ -11,6 +11,7 @@
 #include "kstbase/engine_context.h"
 #include "kstbase/system_error.h"
 #include "kstio/screen.h"
+#include "summary/summary_batch.h"
 
 namespace {
 
@@ -22,6 +23,7 @@ void announceListing(const std::string& dirFile) {
 }  // namespace
 
 bool indexArea(const HostPaths& host, const std::string& areaName) {
+  SummaryBatch summary;  // the finished listings go into the summary when the run ends
   Screen& s = screen();
   s.setForeground(colour::kWhite);
   s.setBackground(colour::kBlack);
@@ -43,6 +45,7 @@ bool indexArea(const HostPaths& host, const std::string& areaName) {
 }
 
 void indexSingleListing(const HostPaths& host, const std::string& areaName, long listingNumber) {
+  SummaryBatch summary;
   Database area(host.areaTablePath(areaName), engineContext());
   area.open();
   if (listingNumber < 1 || listingNumber > area.recordCount()) {

@@ -14,6 +14,7 @@
 #include "kstbase/system_error.h"
 #include "kstbase/text.h"
 #include "kstio/keyboard.h"
+#include "summary/summary_batch.h"
 
 namespace {
 
@@ -119,6 +120,7 @@ void ListingIndexer::writeToDisk() {
 void ListingIndexer::replace(IndexReplacer& replacer) {
   std::unique_ptr<BuildLock> lock = std::move(lock_);
   replacer.replace(listingName_);
+  SummaryBatch::noteIndexed(listingName_);  // the index now in place, for the run's summary
 }
 
 void ListingIndexer::discard() {

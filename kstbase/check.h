@@ -17,6 +17,7 @@ class AssertionFailure : public std::runtime_error {
 [[noreturn]] void assertionFailed(const char* expression, const char* file, int line);
 
 #define KST_CHECK(expr) ((expr) ? (void)0 : assertionFailed(#expr, __FILE__, __LINE__))
-// The same check, naming a source module and line of its own (the table layer
-// reports its field-index check as module "datfield", line 50).
+// The same check, naming a module and line of its own rather than the source
+// file's: the table layer's field-index check reports module "datfield", line
+// 50, a fixed text of the system's messages.
 #define KST_CHECK_AT(expr, file, line) ((expr) ? (void)0 : assertionFailed(#expr, file, line))

@@ -6,23 +6,15 @@
 #include <cerrno>
 #include <charconv>
 
+#include "kstbase/fd_io.h"
+
 namespace {
 
 // Standard output, written with write(2); errors (a closed pipe) are dropped:
 // progress is informational, and the run's result is in its files and exit status.
 class StandardOutputSink : public ConsoleSink {
  public:
-  void write(std::string_view text) override {
-    while (!text.empty()) {
-      ssize_t put = ::write(1, text.data(), text.size());
-      if (put < 0) {
-        if (errno == EINTR)
-          continue;
-        return;
-      }
-      text.remove_prefix(static_cast<std::size_t>(put));
-    }
-  }
+  void write(std::string_view text) override { writeFully(1, text.data(), text.size()); }
 };
 
 StandardOutputSink& standardOutput() {

@@ -1,6 +1,7 @@
 // data_field: DataField, one field of the current record of an open table
 // (database.h). Its errors and the table naming rule are listed there. The
-// system names this table layer's module "datfield", as its index check reports.
+// system names this table layer's module "datfield": its field-index check
+// reports that name.
 #pragma once
 
 #include <string>

@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "kstbase/fd_io.h"
+
 namespace engine {
 namespace {
 
@@ -74,9 +76,7 @@ SAOffset hookRead(void* buffer, SAOffset size, SAOffset count, SAFile handle) {
     off_t at = file->position;
     if (at < file->windowStart ||
         at >= file->windowStart + static_cast<off_t>(file->windowLength)) {
-      ssize_t got = ::pread(file->fd, file->window.get(), kWindow, at);
-      if (got < 0 && errno == EINTR)
-        continue;
+      const long got = preadSome(file->fd, file->window.get(), kWindow, at);
       if (got <= 0)
         break;  // a short count: the table layer reports the record unreadable
       file->windowStart = at;
@@ -94,19 +94,10 @@ SAOffset hookRead(void* buffer, SAOffset size, SAOffset count, SAFile handle) {
 SAOffset hookWrite(void* buffer, SAOffset size, SAOffset count, SAFile handle) {
   HookFile* file = fileOf(handle);
   std::size_t wanted = static_cast<std::size_t>(size * count);
-  const char* in = static_cast<const char*>(buffer);
-  std::size_t done = 0;
-  while (done < wanted) {
-    ssize_t put = ::pwrite(file->fd, in + done, wanted - done, file->position);
-    if (put < 0 && errno == EINTR)
-      continue;
-    if (put <= 0) {
-      ++g_ioFailures;
-      break;
-    }
-    done += static_cast<std::size_t>(put);
-    file->position += put;
-  }
+  const std::size_t done = pwriteFully(file->fd, buffer, wanted, file->position);
+  file->position += static_cast<off_t>(done);
+  if (done < wanted)
+    ++g_ioFailures;
   file->windowLength = 0;  // the window may now be stale
   return size == 0 ? 0 : done / size;
 }

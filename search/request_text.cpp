@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "kstbase/dos_path.h"
+#include "kstbase/fd_io.h"
 #include "kstbase/system_error.h"
 
 namespace {
@@ -19,17 +20,7 @@ constexpr std::string_view kWhiteSpace = " \t\n\v\f";
 // error (never taken for the end of the file).
 bool readAll(int fd, std::size_t size, std::string& bytes) {
   bytes.reserve(size);
-  char buffer[1 << 14];
-  for (;;) {
-    ssize_t got = ::read(fd, buffer, sizeof buffer);
-    if (got < 0 && errno == EINTR)
-      continue;
-    if (got < 0)
-      return false;
-    if (got == 0)
-      return true;
-    bytes.append(buffer, static_cast<std::size_t>(got));
-  }
+  return readToEnd(fd, bytes);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <cstdio>
 
 #include "kstbase/dos_path.h"
+#include "kstbase/fd_io.h"
 #include "kstbase/system_error.h"
 #include "search/retired_file.h"
 
@@ -20,16 +21,7 @@ constexpr std::string_view kLineEnd = "\r\n";
 constexpr std::chrono::milliseconds kPatience = std::chrono::minutes(10);
 
 bool writeAll(int fd, const char* bytes, std::size_t count) {
-  while (count > 0) {
-    const ssize_t put = ::write(fd, bytes, count);
-    if (put < 0 && errno == EINTR)
-      continue;
-    if (put <= 0)
-      return false;
-    bytes += put;
-    count -= static_cast<std::size_t>(put);
-  }
-  return true;
+  return writeFully(fd, bytes, count) == count;
 }
 
 }  // namespace
@@ -101,9 +93,8 @@ void ResponseFile::appendEarlier(std::uint64_t from, std::uint64_t length) {
   while (length > 0 && !failed_) {
     const std::size_t want =
         static_cast<std::size_t>(std::min<std::uint64_t>(length, piece.size()));
-    const ssize_t got = ::pread(temporary_.fd(), piece.data(), want, static_cast<off_t>(from));
-    if (got < 0 && errno == EINTR)
-      continue;
+    const long got =
+        preadSome(temporary_.fd(), piece.data(), want, static_cast<std::int64_t>(from));
     if (got <= 0) {
       failed_ = true;
       break;

@@ -11,6 +11,7 @@
 #include "kstbase/text.h"
 #include "search/listing_search.h"
 #include "search/response.h"
+#include "summary/listing_skipper.h"
 
 namespace {
 
@@ -30,9 +31,22 @@ struct Written {
   std::uint64_t length = 0;
 };
 
+// For each group, its required words (listing_skipper.h).
+std::vector<std::vector<std::string_view>> requiredWords(const QuerySet& query) {
+  std::vector<std::vector<std::string_view>> words;
+  for (const QuerySet::Group& group : query.groups()) {
+    std::vector<std::string_view>& required = words.emplace_back();
+    for (WordId id : query.required(group))
+      required.push_back(query.word(id));
+  }
+  return words;
+}
+
 // Writes the listing's block; the hit lines go to `lines`.
 void answerListing(const SearchDirectory& directory, const QuerySet& query, ListingSearch& search,
-                   ResponseOutput& out, Written& lines) {
+                   const ListingSkipper& summary, ResponseOutput& out, Written& lines) {
+  if (summary.canSkip(directory.name))
+    return;  // the summary shows that its index cannot give a hit
   const std::string path = indexPath(directory.name);
   try {
     std::unique_ptr<IndexFile> index = IndexFile::openForSearch(path);
@@ -88,12 +102,13 @@ void SearchRequest::readRequest(const std::string& name) {
 void SearchRequest::evaluate(ResponseOutput& out) {
   consoleLog() << "Checking Indexes." << ConsoleLog::endl;
   ListingSearch search;
+  const ListingSkipper summary(requiredWords(query_));
   // A listing named again gets the hit lines written for it the first time.
   std::unordered_map<std::string_view, Written> answered;
   for (const SearchDirectory& directory : directories_) {
     auto [earlier, first] = answered.try_emplace(directory.name);
     if (first) {
-      answerListing(directory, query_, search, out, earlier->second);
+      answerListing(directory, query_, search, summary, out, earlier->second);
     } else if (earlier->second.length > 0) {
       writeBlockHeader(out, directory.name, directory.description);
       out.appendEarlier(earlier->second.from, earlier->second.length);

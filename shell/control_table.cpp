@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <string>
 
+#include "index/index_path.h"
 #include "kstbase/dos_path.h"
 #include "kstbase/file_utils.h"
 #include "shell/application.h"
@@ -51,9 +52,8 @@ void openControlTable(Application& application) {
   Database& table = application.controlTable();
   if (!dosFileExists(table.fileName())) {
     makeDirectory("CTL");
-    makeDirectory("INDEXES");
-    for (char d = '0'; d <= '9'; ++d)
-      makeDirectory(std::string("INDEXES\\") + d);
+    for (const std::string& folder : indexFolders())
+      makeDirectory(folder);
     createControlTable(application, table.fileName());
   }
   table.open();

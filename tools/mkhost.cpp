@@ -48,7 +48,9 @@
 #include <string_view>
 #include <vector>
 
+#include "index/index_path.h"
 #include "kstbase/database.h"
+#include "kstbase/dos_path.h"
 #include "kstbase/text.h"
 
 namespace {
@@ -303,8 +305,8 @@ std::string checkedSetupPath(const std::string& program, const std::string& host
 
 void writeProgramFolder(const std::string& program, const std::string& setupPath) {
   makeDirectories(program + "/CTL");
-  for (char d = '0'; d <= '9'; ++d)
-    makeDirectories(program + "/INDEXES/" + d);
+  for (const std::string& folder : indexFolders())
+    makeDirectories(program + "/" + literalDosPath(folder));
   EngineContext context;
   Database table(program + "/CTL/_GSET.DBF", context);
   table.addField("REVISION", 'N', 6, 3);

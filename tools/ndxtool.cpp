@@ -8,13 +8,27 @@
 //                                 index/index_check.h); prints a summary, or the
 //                                 first violation on standard error
 //
-// Exit status: 0 when the file is sound, 1 when it is not (or cannot be read),
-// 2 on a usage error. Both commands read the file only.
+//   ndxtool summary rebuild [FOLDER]
+//                                 writes the listing summary of the program
+//                                 folder FOLDER (default: the current one),
+//                                 INDEXES\SUMMARY.DAT, anew from its index files
+//   ndxtool summary check [FOLDER]
+//                                 compares that summary with the index files
+//                                 (summary/summary_check.h); one line per problem
+//                                 on standard error, then a count of its listings
+//
+// Exit status: 0 when the file is sound, 1 when it is not (or cannot be read,
+// or the summary cannot be written), 2 on a usage error. Only summary rebuild
+// writes anything.
+#include <unistd.h>
+
 #include <cstdio>
 #include <string>
 #include <string_view>
 
 #include "index/index_check.h"
+#include "summary/summary_check.h"
+#include "summary/summary_store.h"
 
 namespace {
 
@@ -61,8 +75,35 @@ class Dumper : public IndexVisitor {
 };
 
 int usage() {
-  std::fprintf(stderr, "usage: ndxtool dump [--nodes] FILE\n       ndxtool check FILE\n");
+  std::fprintf(stderr,
+               "usage: ndxtool dump [--nodes] FILE\n       ndxtool check FILE\n"
+               "       ndxtool summary rebuild|check [FOLDER]\n");
   return 2;
+}
+
+int summaryCommand(std::string_view command, const char* folder) {
+  if (folder != nullptr && ::chdir(folder) != 0) {
+    std::fprintf(stderr, "%s: no such folder\n", folder);
+    return 1;
+  }
+  if (command == "rebuild") {
+    if (!summary_store::rebuild()) {
+      std::fprintf(stderr, "INDEXES\\SUMMARY.DAT cannot be written.\n");
+      return 1;
+    }
+  }
+  const SummaryCheck check = checkSummary();
+  for (const SummaryFileCheck& file : check.files) {
+    for (const std::string& problem : file.problems)
+      std::fprintf(stderr, "%s: %s\n", file.path.c_str(), problem.c_str());
+    if (file.present) {
+      std::printf("%s: %u listings (%u current, %u stale, %u wrong), %u words, %llu bytes\n",
+                  file.path.c_str(), file.listings, file.current, file.stale, file.wrong,
+                  file.words, static_cast<unsigned long long>(file.bytes));
+    }
+  }
+  std::printf("%u index files without a current entry: searches open them\n", check.unsummarised);
+  return check.sound() ? 0 : 1;
 }
 
 }  // namespace
@@ -71,6 +112,12 @@ int main(int argc, char** argv) {
   if (argc < 3)
     return usage();
   const std::string_view command = argv[1];
+  if (command == "summary" && (argc == 3 || argc == 4)) {
+    const std::string_view action = argv[2];
+    if (action != "rebuild" && action != "check")
+      return usage();
+    return summaryCommand(action, argc == 4 ? argv[3] : nullptr);
+  }
   if (command == "check" && argc == 3) {
     const IndexCheck check = checkIndex(argv[2]);
     if (!check.ok()) {

@@ -7,6 +7,7 @@
 #include <ostream>
 
 #include "index/coding.h"
+#include "index/index_check.h"
 #include "kstbase/check.h"
 #include "tests/index/storage_test.h"
 
@@ -46,7 +47,10 @@ std::vector<RingNode> ringOf(const std::string& path) {
   return ring;
 }
 
-class FileManagerTest : public StorageTest {};
+class FileManagerTest : public StorageTest {
+ protected:
+  FileManagerTest() { blockFilesOnly_ = true; }
+};
 
 TEST_F(FileManagerTest, ANewFileHasTheHeaderAndAnEmptyRingNode) {
   { FileManager file(path("NEW.NDX")); }
@@ -224,6 +228,7 @@ TEST_F(FileManagerTest, AFullWideNodeAddsANodeOnThe33rdRange) {
 }
 
 TEST_F(FileManagerTest, RejectsDamagedHeadersAndNodes) {
+  leaveUnchecked(path("BAD.NDX"));
   struct Case {
     const char* what;
     std::vector<std::int32_t> words;
@@ -253,6 +258,7 @@ TEST_F(FileManagerTest, RejectsDamagedHeadersAndNodes) {
 }
 
 TEST_F(FileManagerTest, ARingThatLoopsEndsWithAnError) {
+  leaveUnchecked(path("LOOP.NDX"));
   writeLegacyRingFile(path("LOOP.NDX"));
   {
     FileManager file(path("LOOP.NDX"));
@@ -262,7 +268,10 @@ TEST_F(FileManagerTest, ARingThatLoopsEndsWithAnError) {
     for (int i = 0; i < 22; i += 2)
       file.deallocate(118 + 12 * i);  // adds node 402
   }
+  EXPECT_TRUE(checkFreeSpace(path("LOOP.NDX")).ok());
   patchWord(path("LOOP.NDX"), 402 + 86, 402);  // 12 -> 402 -> 402 -> ...
+  EXPECT_EQ(checkFreeSpace(path("LOOP.NDX")).problem,
+            "free-space ring: free-space node at 402 reached twice");
   FileManager file(path("LOOP.NDX"));
   file.allocate(8);  // from node 12
   expectThrowWithMessage<InternalError>([&] { file.allocate(100); },

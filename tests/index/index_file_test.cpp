@@ -109,7 +109,6 @@ TEST_F(IndexFileTest, OneWordMakesTheDocumentedFile) {
   }
   expectBytes(readFileBytes(file), oneWordImage("Hello"));
   EXPECT_EQ(consoleText(), " +Hello");
-  checkAfterTest(file);
 }
 
 TEST_F(IndexFileTest, LaterOccurrencesFollowTheHead) {
@@ -140,7 +139,6 @@ TEST_F(IndexFileTest, LaterOccurrencesFollowTheHead) {
   EXPECT_EQ(consoleText(), " +Hello -HELLO -hello");
   IndexFile search(file, IndexMode::Search);
   EXPECT_EQ(occurrences(search, "hELLo"), (std::vector<std::int32_t>{1, 4, 2}));
-  checkAfterTest(file);
 }
 
 TEST_F(IndexFileTest, ReadOccurrencesReportsEachRecordOnceInChainOrder) {
@@ -152,7 +150,6 @@ TEST_F(IndexFileTest, ReadOccurrencesReportsEachRecordOnceInChainOrder) {
   index.close();
   IndexFile search(file, IndexMode::Search);
   EXPECT_EQ(occurrences(search, "WORD"), (std::vector<std::int32_t>{3, 9, 5}));
-  checkAfterTest(file);
 }
 
 TEST_F(IndexFileTest, WordsThatCompareEqualShareOneChain) {
@@ -195,8 +192,6 @@ TEST_F(IndexFileTest, AbsentWordsAndEmptyIndexesGiveNothing) {
   IndexFile search(file, IndexMode::Search);
   EXPECT_TRUE(occurrences(search, "absent").empty());
   EXPECT_TRUE(occurrences(search, "presen").empty());
-  checkAfterTest(empty);
-  checkAfterTest(file);
 }
 
 // Every occurrence through a plain FileManager and KeywordTree, one tree
@@ -286,7 +281,6 @@ TEST_F(IndexFileTest, ManyWordsMatchTheReferenceBuildAndAModel) {
     ASSERT_EQ(occurrences(search, word), expected) << word;
     chain.clear();
   }
-  checkAfterTest(file);
 }
 
 TEST_F(IndexFileTest, BuildingOnAnExistingIndexExtendsItsChains) {
@@ -306,7 +300,6 @@ TEST_F(IndexFileTest, BuildingOnAnExistingIndexExtendsItsChains) {
   EXPECT_EQ(occurrences(search, "alpha"), (std::vector<std::int32_t>{1, 3, 2}));
   EXPECT_EQ(occurrences(search, "gamma"), (std::vector<std::int32_t>{3}));
   EXPECT_EQ(wordAt(file, 282 + 12), 3);  // entries
-  checkAfterTest(file);
 }
 
 // The access mode of the descriptor the process holds on path.
@@ -343,6 +336,7 @@ TEST_F(IndexFileTest, SearchOpensReadOnlyAndWritesNothing) {
 }
 
 TEST_F(IndexFileTest, OpeningFailuresNameThePathAndDestroyNothing) {
+  leaveUnchecked(path("EMPTY.NDX"));
   const std::string missingDirectory = path("NODIR/X.$$$");
   expectThrowWithMessage<FileError>([&] { IndexFile index(missingDirectory, IndexMode::Build); },
                                     missingDirectory + " cannot be created.");
@@ -465,7 +459,6 @@ TEST_F(IndexFileTest, SyncWorksOpenAndClosed) {
   EXPECT_EQ(wordAt(file, 326), 830);     // and so is the chain head's next
   index.close();
   EXPECT_TRUE(index.sync());
-  checkAfterTest(file);
 }
 
 // A small index with a two-level tree: 21 words, 3 occurrences of "w00".
@@ -480,6 +473,7 @@ std::string buildSmallIndex(const std::string& file) {
 }
 
 TEST_F(IndexFileTest, DamagedIndexesEndWithAnError) {
+  leaveUnchecked(path("BAD.NDX"));
   const std::string good = buildSmallIndex(path("GOOD.NDX"));
   const std::int32_t root = wordIn(good, 282);
   const std::int32_t head = 326;  // the chain head of "w00"

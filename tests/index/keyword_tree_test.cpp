@@ -55,6 +55,7 @@ TEST_F(KeywordTreeTest, ANewTreeWritesItsHeaderAsTheFirstBlock) {
 }
 
 TEST_F(KeywordTreeTest, TheFirstInsertMakesAOneKeyRoot) {
+  leaveUnchecked(path("T.NDX"));  // values, not chains
   FileManager file(path("T.NDX"));
   KeywordTree tree(file);
   EXPECT_TRUE(tree.insert("Alpha", 77));
@@ -73,6 +74,7 @@ TEST_F(KeywordTreeTest, TheFirstInsertMakesAOneKeyRoot) {
 }
 
 TEST_F(KeywordTreeTest, EqualKeysAreFoundAndNotInsertedTwice) {
+  leaveUnchecked(path("T.NDX"));  // values, not chains
   FileManager file(path("T.NDX"));
   KeywordTree tree(file);
   ASSERT_TRUE(tree.insert("Hello", 1));
@@ -103,6 +105,8 @@ TEST_F(KeywordTreeTest, EqualKeysAreFoundAndNotInsertedTwice) {
 // must descend anew. Either way the file holds exactly what inserts alone
 // write.
 TEST_F(KeywordTreeTest, InsertAfterFindWritesWhatInsertAloneWrites) {
+  leaveUnchecked(path("ALONE.NDX"));  // values, not chains
+  leaveUnchecked(path("FOUND.NDX"));
   std::mt19937 random(9);
   std::vector<std::string> keys;
   for (int i = 0; i < 600; ++i) {
@@ -311,6 +315,7 @@ TEST_F(KeywordTreeTest, WritesTheHeaderOnlyWhenItChanged) {
 }
 
 TEST_F(KeywordTreeTest, FileFailuresRaiseTheirKinds) {
+  leaveUnchecked(path("ERR.NDX"));
   const std::string name = path("ERR.NDX");
   {
     FileManager file(name);

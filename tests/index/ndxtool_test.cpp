@@ -1,4 +1,5 @@
 // ndxtool: what dump prints, and the exit status and message of check.
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <cstdio>
@@ -55,6 +56,7 @@ TEST_F(NdxToolTest, DumpShowsHeadersAndChains) {
 }
 
 TEST_F(NdxToolTest, CheckReportsTheFirstViolation) {
+  leaveUnchecked(path("B.NDX"));
   const TestCase<std::string, ToolRun> cases[] = {
       {"check " + path("A.NDX"),
        {0, path("A.NDX") + ": ok: 2 words, 4 occurrences, 1 tree nodes, depth 1\n"}},
@@ -63,7 +65,9 @@ TEST_F(NdxToolTest, CheckReportsTheFirstViolation) {
       {"check " + path("NONE.NDX"),
        {1, path("NONE.NDX") + ": the file cannot be opened: No such file or directory\n"}},
       {"verify " + path("A.NDX"),
-       {2, "usage: ndxtool dump [--nodes] FILE\n       ndxtool check FILE\n"}},
+       {2,
+        "usage: ndxtool dump [--nodes] FILE\n       ndxtool check FILE\n"
+        "       ndxtool summary rebuild|check [FOLDER]\n"}},
   };
   writeFileBytes(path("B.NDX"), readFileBytes(path("A.NDX")));
   patchWord(path("B.NDX"), 338, 0);
@@ -73,6 +77,34 @@ TEST_F(NdxToolTest, CheckReportsTheFirstViolation) {
     EXPECT_EQ(run.status, c.result.status);
     EXPECT_EQ(run.output, c.result.output);
   }
+}
+
+// The listing summary of a program folder: checked, rebuilt, found damaged.
+TEST_F(NdxToolTest, SummaryRebuildAndCheck) {
+  const std::string folder = path("PROGRAM");
+  for (const std::string& dir : {folder, folder + "/INDEXES", folder + "/INDEXES/1"})
+    ASSERT_EQ(::mkdir(dir.c_str(), 0777), 0);
+  writeFileBytes(folder + "/INDEXES/1/QL000001.NDX", readFileBytes(path("A.NDX")));
+  const std::string summary = folder + "/INDEXES/SUMMARY.DAT";
+
+  ToolRun run = runTool("summary check " + folder);
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.output, "1 index files without a current entry: searches open them\n");
+
+  run = runTool("summary rebuild " + folder);
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.output,
+            "INDEXES\\SUMMARY.DAT: 1 listings (1 current, 0 stale, 0 wrong), 2 words, " +
+                std::to_string(readFileBytes(summary).size()) +
+                " bytes\n0 index files without a current entry: searches open them\n");
+
+  std::string bytes = readFileBytes(summary);
+  bytes[bytes.size() - 9] = static_cast<char>(bytes[bytes.size() - 9] ^ 1);  // a word entry
+  writeFileBytes(summary, bytes);
+  run = runTool("summary check " + folder);
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.output.find("INDEXES\\SUMMARY.DAT: region 0 is damaged\n"), std::string::npos)
+      << run.output;
 }
 
 }  // namespace

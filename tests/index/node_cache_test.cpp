@@ -7,7 +7,10 @@
 
 namespace {
 
-class NodeCacheTest : public StorageTest {};
+class NodeCacheTest : public StorageTest {
+ protected:
+  NodeCacheTest() { blockFilesOnly_ = true; }
+};
 
 TEST_F(NodeCacheTest, ReplacesTheOldestSlot) {
   FileManager file(path("C.NDX"));

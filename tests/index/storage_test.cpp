@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <fstream>
 
 #include "index/coding.h"
@@ -46,8 +48,25 @@ void truncateFile(const std::string& path, std::size_t length) {
 }
 
 void StorageTest::TearDown() {
-  for (const std::string& indexPath : checked_) {
-    const IndexCheck check = checkIndex(indexPath);
-    EXPECT_TRUE(check.ok()) << indexPath << ": " << check.problem;
+  namespace fs = std::filesystem;
+  auto listed = [](const std::vector<std::string>& paths, const fs::path& file) {
+    return std::any_of(paths.begin(), paths.end(), [&](const std::string& p) {
+      std::error_code error;
+      return fs::equivalent(p, file, error);
+    });
+  };
+  std::error_code error;
+  for (auto it = fs::recursive_directory_iterator(dir_.path(""), error);
+       !error && it != fs::recursive_directory_iterator(); it.increment(error)) {
+    std::string extension = it->path().extension().string();
+    std::transform(extension.begin(), extension.end(), extension.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+    if (!fs::is_regular_file(it->symlink_status(error)) || extension != ".NDX" ||
+        listed(unchecked_, it->path())) {
+      continue;
+    }
+    const std::string file = it->path().string();
+    const IndexCheck check = blockFilesOnly_ ? checkFreeSpace(file) : checkIndex(file);
+    EXPECT_TRUE(check.ok()) << file << ": " << check.problem;
   }
 }

@@ -1,6 +1,6 @@
 // storage_test: helpers for the index storage tests: a temporary directory,
-// little-endian words read from and written into files, exact error messages,
-// and a fixture that runs the index checker on every index a test leaves.
+// little-endian words read from and written into files, and a fixture that
+// runs the index checker on every index a test leaves.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/expect_error.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_case.h"
 
@@ -25,28 +26,20 @@ void patchUint16(const std::string& path, std::size_t offset, std::uint16_t valu
 // Cuts a file to length bytes.
 void truncateFile(const std::string& path, std::size_t length);
 
-// Runs f and expects an exception of type E whose what() is exactly message.
-template <typename E>
-void expectThrowWithMessage(const std::function<void()>& f, const std::string& message) {
-  try {
-    f();
-    ADD_FAILURE() << "expected an exception with \"" << message << "\"";
-  } catch (const E& e) {
-    EXPECT_EQ(std::string(e.what()), message);
-  } catch (const std::exception& e) {
-    ADD_FAILURE() << "unexpected exception: " << e.what();
-  }
-}
-
-// A fresh directory per test; every path passed to checkAfterTest() is
-// verified by the index checker when the test ends.
+// A fresh directory per test. When the test ends, every ".NDX" file it left
+// (in any folder below) is verified by the index checker, but for the files
+// that are no whole index on purpose (leaveUnchecked: damaged, or a tree whose
+// values are no chains); in a fixture whose files are block files without a
+// tree (blockFilesOnly_), the free-space ring alone is.
 class StorageTest : public ::testing::Test {
  protected:
   std::string path(const std::string& name) const { return dir_.path(name); }
-  void checkAfterTest(const std::string& indexPath) { checked_.push_back(indexPath); }
+  void leaveUnchecked(const std::string& path) { unchecked_.push_back(path); }
   void TearDown() override;
+
+  bool blockFilesOnly_ = false;
 
  private:
   TempDir dir_;
-  std::vector<std::string> checked_;
+  std::vector<std::string> unchecked_;
 };

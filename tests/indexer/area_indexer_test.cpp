@@ -16,18 +16,10 @@
 #include "kstio/memory_screen.h"
 #include "tests/indexer/indexer_fixture.h"
 #include "tests/support/dbf_builder.h"
+#include "tests/support/expect_error.h"
 #include "tests/support/test_case.h"
 
 namespace {
-
-std::string errorOf(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const std::exception& e) {
-    return e.what();
-  }
-  return "(no error)";
-}
 
 class AreaIndexerTest : public IndexerTest {
  protected:

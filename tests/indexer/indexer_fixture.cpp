@@ -15,12 +15,12 @@ void IndexerTest::SetUp() {
   ASSERT_NE(::getcwd(cwd, sizeof cwd), nullptr);
   savedDirectory_ = cwd;
   ASSERT_EQ(::chdir(dir_.path().c_str()), 0);
-  for (const char* folder : {"INDEXES", "HOST", "HOST/AREAS", "HOST/DIRFILES"})
+  for (const std::string& folder : indexFolders())
+    ::mkdir(literalDosPath(folder).c_str(), 0777);
+  for (const char* folder : {"HOST", "HOST/AREAS", "HOST/DIRFILES"})
     ::mkdir(folder, 0777);
-  for (char d = '0'; d <= '9'; ++d) {
-    ::mkdir((std::string("INDEXES/") + d).c_str(), 0777);
+  for (char d = '0'; d <= '9'; ++d)
     ::mkdir((std::string("HOST/DIRFILES/") + d).c_str(), 0777);
-  }
   consoleLog().setSink(&out_, false);
   setKeyboard(&keys_);
 }

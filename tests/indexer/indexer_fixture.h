@@ -10,8 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "index/index_path.h"
 #include "indexer/host_paths.h"
 #include "kstbase/console_log.h"
+#include "kstbase/dos_path.h"
 #include "tests/support/scripted_keyboard.h"
 #include "tests/support/temp_dir.h"
 
@@ -31,11 +33,9 @@ class IndexerTest : public ::testing::Test {
   std::vector<std::int32_t> occurrences(const std::string& listingName, const std::string& word);
 
   // Relative to the program folder (the temporary directory).
-  static std::string ndx(const std::string& name) {
-    return std::string("INDEXES/") + name[7] + "/" + name + ".NDX";
-  }
+  static std::string ndx(const std::string& name) { return literalDosPath(indexPath(name)); }
   static std::string building(const std::string& name) {
-    return std::string("INDEXES/") + name[7] + "/" + name + ".$$$";
+    return literalDosPath(buildingIndexPath(name));
   }
 
   TempDir dir_;

@@ -12,20 +12,12 @@
 #include "kstbase/system_error.h"
 #include "tests/indexer/indexer_fixture.h"
 #include "tests/support/dbf_builder.h"
+#include "tests/support/expect_error.h"
 #include "tests/support/test_case.h"
 
 namespace {
 
 using Records = std::vector<std::int32_t>;
-
-std::string errorOf(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const std::exception& e) {
-    return e.what();
-  }
-  return "(no error)";
-}
 
 std::vector<std::string> filesIn(const std::string& folder) {
   std::vector<std::string> names;

@@ -7,19 +7,10 @@
 
 #include "kstbase/check.h"
 #include "tests/support/dbf_builder.h"
+#include "tests/support/expect_error.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
-
-template <typename Error>
-void expectMessage(const std::function<void()>& action, const std::string& message) {
-  try {
-    action();
-    ADD_FAILURE() << "no error, expected: " << message;
-  } catch (const Error& e) {
-    EXPECT_EQ(std::string(e.what()), message);
-  }
-}
 
 std::string fixture(const std::string& name) {
   return std::string(ZAR_FIXTURES_DIR) + "/dbf/" + name;
@@ -106,7 +97,8 @@ TEST(DatabaseTest, RefusesWhatIsNotATable) {
   for (const std::string& path : paths) {
     SCOPED_TRACE(path);
     Database table(path, context);
-    expectMessage<SystemError>([&] { table.open(); }, table.fileName() + " cannot be opened.");
+    expectThrowWithMessage<SystemError>([&] { table.open(); },
+                                        table.fileName() + " cannot be opened.");
   }
 }
 
@@ -117,7 +109,8 @@ TEST(DatabaseTest, CreatesWritesAndReadsBack) {
   {
     EngineContext context;
     Database table(path, context);
-    expectMessage<SystemError>([&] { table.create(); }, "No database structure has been created.");
+    expectThrowWithMessage<SystemError>([&] { table.create(); },
+                                        "No database structure has been created.");
     table.addField("REVISION", 'N', 6, 3);
     table.addField("ZARSETPATH", 'C', 45, 0);
     table.addField("WHEN", 'D', 8, 0);
@@ -126,8 +119,8 @@ TEST(DatabaseTest, CreatesWritesAndReadsBack) {
     table.field("REVISION").storeNumber(1.0);
     table.field("ZARSETPATH").setText(std::string(50, 'x'));
     table.field("WHEN").setText("12/31/95");
-    expectMessage<SystemError>([&] { table.field("ZARSETPATH").setText(nullptr); },
-                               "Tried to assign a NULL pointer to DataField");
+    expectThrowWithMessage<SystemError>([&] { table.field("ZARSETPATH").setText(nullptr); },
+                                        "Tried to assign a NULL pointer to DataField");
     table.close();
   }
   EXPECT_TRUE(fileExists(dir.path("CTL/_GSET.DBF")));  // the backslash is a separator
@@ -146,16 +139,18 @@ TEST(DatabaseTest, CreatesWritesAndReadsBack) {
 TEST(DatabaseTest, FieldErrorsAndTheCharacterCheck) {
   EngineContext context;
   Database table(fixture("D3PCARS.DBF"), context);
-  expectMessage<SystemError>([&] { table.field("NAME"); }, "Attempt to access invalid database.");
+  expectThrowWithMessage<SystemError>([&] { table.field("NAME"); },
+                                      "Attempt to access invalid database.");
   Database unnamed("", context);
-  expectMessage<SystemError>([&] { unnamed.open(); },
-                             "Attempt to open a database without initializing filename.");
+  expectThrowWithMessage<SystemError>([&] { unnamed.open(); },
+                                      "Attempt to open a database without initializing filename.");
   table.open();
-  expectMessage<SystemError>([&] { table.field("ENTRYTYPE"); }, "ENTRYTYPE: Invalid Field.");
+  expectThrowWithMessage<SystemError>([&] { table.field("ENTRYTYPE"); },
+                                      "ENTRYTYPE: Invalid Field.");
   DataField& sedan = table.field("SEDAN");
   EXPECT_EQ(sedan[0], 'F');
-  expectMessage<AssertionFailure>([&] { (void)sedan[1]; },
-                                  "Assertion failed: i < len(), file datfield, line 50");
+  expectThrowWithMessage<AssertionFailure>([&] { (void)sedan[1]; },
+                                           "Assertion failed: i < len(), file datfield, line 50");
 }
 
 TEST(DatabaseTest, NumbersTooWideBecomeAsterisks) {

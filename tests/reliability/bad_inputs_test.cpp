@@ -11,7 +11,9 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -51,16 +53,6 @@ const std::string& baseIndex() {
       throw std::runtime_error("the base index cannot be built: " + run.err);
     return folder.read(kNdx);
   }();
-  return bytes;
-}
-
-// The base index with one int32 word (or, with width 2, one uint16) replaced.
-std::string patchedIndex(std::int32_t offset, std::int32_t value, int width = 4) {
-  std::string bytes = baseIndex();
-  unsigned char word[4];
-  putInt32(word, value);
-  bytes.replace(static_cast<std::size_t>(offset), static_cast<std::size_t>(width),
-                reinterpret_cast<const char*>(word), static_cast<std::size_t>(width));
   return bytes;
 }
 
@@ -105,6 +97,18 @@ Step table(const std::string& relative, std::vector<FieldSpec> fields,
 Step index(const std::string& bytes) {
   return writeFile(kNdx, bytes);
 }
+// The base index with one int32 word (or, with width 2, one uint16) replaced.
+Step patchedIndex(std::int32_t offset, std::int32_t value, int width = 4) {
+  return [=](ProgramFolder& folder) {
+    std::string bytes = baseIndex();
+    unsigned char word[4];
+    putInt32(word, value);
+    bytes.replace(static_cast<std::size_t>(offset), static_cast<std::size_t>(width),
+                  reinterpret_cast<const char*>(word), static_cast<std::size_t>(width));
+    folder.write(kNdx, bytes);
+  };
+}
+
 Step both(Step a, Step b) {
   return [=](ProgramFolder& f) {
     a(f);
@@ -545,35 +549,35 @@ const std::vector<Case>& cases() {
        oldResponseKept()},
       {"Index with an unknown free-space node size",
        {"/S:REQ"},
-       index(patchedIndex(8, 100)),
+       patchedIndex(8, 100),
        1,
        kNdxName + "[FLIST] Free list size error: expected 266, got 100",
        "the older response stays",
        oldResponseKept()},
       {"Index with a bad magic number",
        {"/S:REQ"},
-       index(patchedIndex(12, 0, 2)),
+       patchedIndex(12, 0, 2),
        1,
        kNdxName + "[MAGIC] Bad magic number: 0 (should be 4661)",
        "the older response stays",
        oldResponseKept()},
       {"Index with a bad tree node",
        {"/S:REQ"},
-       index(patchedIndex(338, 99)),
+       patchedIndex(338, 99),
        1,
        kNdxName + "[BADNODE] Bad node at 338: count 99 (should be 1 to 20)",
        "the older response stays",
        oldResponseKept()},
       {"Index whose tree leads in a circle",
        {"/S:REQ"},
-       both(index(patchedIndex(342, 338)), request("aaaa\r\n<SEARCH>\r\nQL000001.DBF Files\r\n")),
+       both(patchedIndex(342, 338), request("aaaa\r\n<SEARCH>\r\nQL000001.DBF Files\r\n")),
        1,
        kNdxName + "[TREELOOP] Tree loops at node 338",
        "the older response stays",
        oldResponseKept()},
       {"Index whose chain leads in a circle",
        {"/S:REQ"},
-       index(patchedIndex(842, 842)),
+       patchedIndex(842, 842),
        1,
        kNdxName + "[CHAINLOOP] The chain at 842 loops",
        "the older response stays",
@@ -621,7 +625,7 @@ const std::vector<Case>& cases() {
        }},
       {"Damaged index, then indexing",
        {"/A:MAIN"},
-       index(patchedIndex(338, 99)),
+       patchedIndex(338, 99),
        0,
        "",
        "the old index is not read: a new one replaces it",
@@ -653,42 +657,61 @@ std::string markdownRow(const Case& c) {
          std::to_string(c.status) + " |";
 }
 
-class BadInputTest : public ::testing::Test {
- protected:
-  // The base state every case starts from.
-  static void prepare(ProgramFolder& folder) {
-    folder.area("MAIN", {"QL000001"});
-    folder.listing("QL000001", baseListing());
-    folder.write(kNdx, baseIndex());
-    folder.write("REQ.ZQS", kRequest);
-    folder.write("REQ.RES", kOldResponse);
-  }
-};
-
-TEST_F(BadInputTest, EveryBadInputEndsWithAResultOrAClearMessage) {
-  for (const Case& c : cases()) {
-    SCOPED_TRACE(c.label);
-    ProgramFolder folder;
-    prepare(folder);
-    c.setUp(folder);
-    const std::string indexBefore = folder.exists(kNdx) ? folder.read(kNdx) : "";
-    ProgramRun run = folder.run(c.args);
-    EXPECT_EQ(run.status, c.status);
-    EXPECT_EQ(run.err, c.message.empty() ? "" : c.message + "\n");
-    if (c.check)
-      c.check(folder);
-    const bool search = c.args.front().starts_with("/S:");
-    if (search || run.status != 0) {
-      // Nothing was destroyed: a search writes no index, a failed run keeps the old one.
-      EXPECT_EQ(folder.exists(kNdx) ? folder.read(kNdx) : "", indexBefore);
-    } else {
-      EXPECT_TRUE(checkIndex(folder.path(kNdx)).ok());
-    }
-    EXPECT_FALSE(folder.exists("REQ.TMP"));
-  }
+// The base state every case starts from.
+void prepare(ProgramFolder& folder) {
+  folder.area("MAIN", {"QL000001"});
+  folder.listing("QL000001", baseListing());
+  folder.write(kNdx, baseIndex());
+  folder.write("REQ.ZQS", kRequest);
+  folder.write("REQ.RES", kOldResponse);
 }
 
-TEST_F(BadInputTest, TheDocumentListsEveryCaseAsTheProgramBehaves) {
+// One test per row of the table, named after its number and label.
+class BadInputTest : public ::testing::TestWithParam<std::size_t> {};
+
+std::string rowName(const ::testing::TestParamInfo<std::size_t>& row) {
+  char number[8];
+  std::snprintf(number, sizeof number, "%02zu_", row.param);
+  std::string name = number;
+  bool wordStart = true;
+  for (const char* p = cases()[row.param].label; *p != '\0'; ++p) {
+    const auto c = static_cast<unsigned char>(*p);
+    if (std::isalnum(c) == 0) {
+      wordStart = true;
+      continue;
+    }
+    name += static_cast<char>(wordStart ? std::toupper(c) : c);
+    wordStart = false;
+  }
+  return name;
+}
+
+TEST_P(BadInputTest, EndsWithAResultOrAClearMessage) {
+  const Case& c = cases()[GetParam()];
+  SCOPED_TRACE(c.label);
+  ProgramFolder folder;
+  prepare(folder);
+  c.setUp(folder);
+  const std::string indexBefore = folder.exists(kNdx) ? folder.read(kNdx) : "";
+  ProgramRun run = folder.run(c.args);
+  EXPECT_EQ(run.status, c.status);
+  EXPECT_EQ(run.err, c.message.empty() ? "" : c.message + "\n");
+  if (c.check)
+    c.check(folder);
+  const bool search = c.args.front().starts_with("/S:");
+  if (search || run.status != 0) {
+    // Nothing was destroyed: a search writes no index, a failed run keeps the old one.
+    EXPECT_EQ(folder.exists(kNdx) ? folder.read(kNdx) : "", indexBefore);
+  } else {
+    EXPECT_TRUE(checkIndex(folder.path(kNdx)).ok());
+  }
+  EXPECT_FALSE(folder.exists("REQ.TMP"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, BadInputTest, ::testing::Range<std::size_t>(0, cases().size()),
+                         rowName);
+
+TEST(BadInputDocumentTest, ListsEveryCaseAsTheProgramBehaves) {
   const std::string document = readFileBytes(ZAR_SOURCE_DIR "/README.md");
   std::string missing;
   for (const Case& c : cases()) {

@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <stdexcept>
 
+#include "index/index_path.h"
+#include "kstbase/dos_path.h"
 #include "tests/support/dbf_builder.h"
 
 ProgramFolder::ProgramFolder(bool firstRun) {
@@ -17,10 +19,9 @@ ProgramFolder::ProgramFolder(bool firstRun) {
   for (char d = '0'; d <= '9'; ++d)
     ::mkdir(path(std::string("HOST/DIRFILES/") + d).c_str(), 0777);
   if (!firstRun) {
-    for (const char* folder : {"CTL", "INDEXES"})
-      ::mkdir(path(folder).c_str(), 0777);
-    for (char d = '0'; d <= '9'; ++d)
-      ::mkdir(path(std::string("INDEXES/") + d).c_str(), 0777);
+    ::mkdir(path("CTL").c_str(), 0777);
+    for (const std::string& folder : indexFolders())
+      ::mkdir(path(literalDosPath(folder)).c_str(), 0777);
     writeTable(path("CTL/_GSET.DBF"), {{"REVISION", 'N', 6, 3}, {"ZARSETPATH", 'C', 45}},
                {{" 1.000", "HOST\\"}});
   }
@@ -54,11 +55,11 @@ void ProgramFolder::area(const std::string& area, const std::vector<std::string>
 }
 
 std::string ProgramFolder::ndx(const std::string& name) {
-  return std::string("INDEXES/") + name[7] + "/" + name + ".NDX";
+  return literalDosPath(indexPath(name));
 }
 
 std::string ProgramFolder::building(const std::string& name) {
-  return std::string("INDEXES/") + name[7] + "/" + name + ".$$$";
+  return literalDosPath(buildingIndexPath(name));
 }
 
 pid_t ProgramFolder::start(const std::vector<std::string>& args, const Environment& environment) {

@@ -11,7 +11,9 @@
 #include <string_view>
 #include <vector>
 
+#include "index/index_path.h"
 #include "kstbase/console_log.h"
+#include "kstbase/dos_path.h"
 #include "kstio/keyboard.h"
 
 namespace fuzz {
@@ -99,12 +101,12 @@ void enterScratchDirectory(int* argc, char*** argv) {
   std::atexit(removeScratch);
   if (::chdir(g_scratch.c_str()) != 0)
     fail("cannot enter " + g_scratch);
-  for (const char* folder : {"INDEXES", "HOST", "HOST/AREAS", "HOST/DIRFILES"})
+  for (const std::string& folder : indexFolders())
+    ::mkdir(literalDosPath(folder).c_str(), 0777);
+  for (const char* folder : {"HOST", "HOST/AREAS", "HOST/DIRFILES"})
     ::mkdir(folder, 0777);
-  for (char d = '0'; d <= '9'; ++d) {
-    ::mkdir((std::string("INDEXES/") + d).c_str(), 0777);
+  for (char d = '0'; d <= '9'; ++d)
     ::mkdir((std::string("HOST/DIRFILES/") + d).c_str(), 0777);
-  }
   static NullSink quiet;
   consoleLog().setSink(&quiet, false);
   static NoKeys noKeys;

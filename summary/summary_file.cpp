@@ -1,0 +1,209 @@
+#include "summary/summary_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+
+using namespace summary_format;
+
+namespace {
+
+// Enough for the front of a summary of a few hundred listings in one read.
+constexpr std::size_t kFirstRead = 64 * 1024;
+constexpr std::uint32_t kMaxSlots = 1u << 24;
+constexpr unsigned kMaxBucketBits = 24;
+
+// Reads exactly size bytes at offset; false on any shortfall.
+bool readAt(int fd, char* into, std::size_t size, std::uint64_t offset,
+            std::size_t* got = nullptr) {
+  std::size_t done = 0;
+  while (done < size) {
+    const ssize_t n = ::pread(fd, into + done, size - done, static_cast<off_t>(offset + done));
+    if (n < 0 && errno == EINTR)
+      continue;
+    if (n <= 0)
+      break;
+    done += static_cast<std::size_t>(n);
+  }
+  if (got != nullptr)
+    *got = done;
+  return done == size;
+}
+
+std::string_view nameIn(const unsigned char* slot) {
+  const char* name = reinterpret_cast<const char*>(slot + kSlotNameAt);
+  return std::string_view(name,
+                          static_cast<std::size_t>(std::find(name, name + kNameSize, '\0') - name));
+}
+
+}  // namespace
+
+std::unique_ptr<SummaryFile> SummaryFile::open(const std::string& linuxPath) {
+  int fd;
+  do {
+    fd = ::open(linuxPath.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0)
+    return nullptr;
+  std::unique_ptr<SummaryFile> file(new SummaryFile);
+  file->fd_ = fd;
+  if (!file->readFront())
+    return nullptr;
+  return file;
+}
+
+SummaryFile::~SummaryFile() {
+  if (fd_ >= 0)
+    ::close(fd_);
+}
+
+bool SummaryFile::readFront() {
+  front_.resize(kFirstRead);
+  std::size_t got = 0;
+  readAt(fd_, front_.data(), front_.size(), 0, &got);
+  if (got < kHeaderSize)
+    return false;
+  const auto* h = reinterpret_cast<const unsigned char*>(front_.data());
+  if (get32(h + kMagicAt) != kMagic || get32(h + kVersionAt) != kVersion)
+    return false;
+  slotCount_ = get32(h + kSlotCountAt);
+  liveCount_ = get32(h + kLiveCountAt);
+  bucketBits_ = get32(h + kBucketBitsAt);
+  wordCount_ = get32(h + kWordCountAt);
+  fileSize_ = get64(h + kFileSizeAt);
+  const std::uint64_t frontHash = get64(h + kFrontHashAt);
+  if (slotCount_ > kMaxSlots || liveCount_ > slotCount_ || bucketBits_ > kMaxBucketBits)
+    return false;
+  nameOrderAt_ = kHeaderSize + std::size_t{slotCount_} * kSlotSize;
+  bucketTableAt_ = nameOrderAt_ + std::size_t{liveCount_} * 4;
+  const std::size_t frontSize = bucketTableAt_ + (std::size_t{bucketCount()} + 1) * 4;
+  // The file must be as long as it says (a short first read tells the length
+  // without asking), so that nothing is read or reserved beyond it.
+  std::uint64_t actualSize = got;
+  if (got == kFirstRead) {
+    struct stat st;
+    if (::fstat(fd_, &st) != 0)
+      return false;
+    actualSize = static_cast<std::uint64_t>(st.st_size);
+  }
+  // Every word entry takes at least 9 bytes: a writer sizes its buckets by
+  // the word count, which must not ask for more than the file can hold.
+  if (fileSize_ != actualSize || frontSize > fileSize_ || wordCount_ > (fileSize_ - frontSize) / 9)
+    return false;
+  if (frontSize <= got) {
+    front_.resize(frontSize);
+  } else {
+    front_.resize(frontSize);
+    if (!readAt(fd_, front_.data() + got, frontSize - got, got))
+      return false;
+  }
+  h = reinterpret_cast<const unsigned char*>(front_.data());
+  const std::uint64_t seed = bytesHash(h, kFrontHashAt);
+  if (bytesHash(h + kHeaderSize, frontSize - kHeaderSize, seed) != frontHash)
+    return false;
+
+  // Written by this program and unchanged: the checks below catch a writer's
+  // fault, not damage.
+  std::uint32_t live = 0;
+  for (std::uint32_t slot = 0; slot < slotCount_; ++slot)
+    live += slotName(slot).empty() ? 0 : 1;
+  if (live != liveCount_)
+    return false;
+  for (std::uint32_t i = 0; i < liveCount_; ++i) {
+    const std::uint32_t slot = get32(h + nameOrderAt_ + 4 * std::size_t{i});
+    if (slot >= slotCount_ || slotName(slot).empty())
+      return false;
+    if (i > 0 && slotName(get32(h + nameOrderAt_ + 4 * std::size_t{i - 1})) >= slotName(slot))
+      return false;
+  }
+  std::uint64_t previous = frontSize;
+  for (std::uint32_t b = 0; b <= bucketCount(); ++b) {
+    const std::uint64_t start = bucketStart(b);
+    if (start < previous || (b > 0 && start - previous < kRegionHashSize))
+      return false;
+    previous = start;
+  }
+  return bucketStart(0) == frontSize && previous == fileSize_;
+}
+
+const unsigned char* SummaryFile::slotBytes(std::uint32_t slot) const {
+  return reinterpret_cast<const unsigned char*>(front_.data()) + kHeaderSize +
+         std::size_t{slot} * kSlotSize;
+}
+
+std::uint32_t SummaryFile::bucketStart(std::uint32_t bucket) const {
+  return get32(reinterpret_cast<const unsigned char*>(front_.data()) + bucketTableAt_ +
+               4 * std::size_t{bucket});
+}
+
+std::string_view SummaryFile::slotName(std::uint32_t slot) const {
+  return nameIn(slotBytes(slot));
+}
+
+FileIdentity SummaryFile::slotIdentity(std::uint32_t slot) const {
+  const unsigned char* s = slotBytes(slot);
+  return {get64(s + kSlotDeviceAt), get64(s + kSlotInodeAt), get64(s + kSlotSizeAt),
+          static_cast<std::int64_t>(get64(s + kSlotChangeSecondsAt)),
+          get32(s + kSlotChangeNanosAt)};
+}
+
+std::optional<std::uint32_t> SummaryFile::liveSlot(std::string_view name) const {
+  const auto* order = reinterpret_cast<const unsigned char*>(front_.data()) + nameOrderAt_;
+  std::uint32_t low = 0, high = liveCount_;
+  while (low < high) {
+    const std::uint32_t mid = low + (high - low) / 2;
+    const std::uint32_t slot = get32(order + 4 * std::size_t{mid});
+    const std::string_view found = slotName(slot);
+    if (found == name)
+      return slot;
+    if (found < name) {
+      low = mid + 1;
+    } else {
+      high = mid;
+    }
+  }
+  return std::nullopt;
+}
+
+bool SummaryFile::readRegion(std::uint32_t bucket, std::string& entries) const {
+  const std::uint32_t start = bucketStart(bucket);
+  const std::uint32_t end = bucketStart(bucket + 1);
+  entries.resize(end - start);
+  if (!readAt(fd_, entries.data(), entries.size(), start))
+    return false;
+  const auto* bytes = reinterpret_cast<const unsigned char*>(entries.data());
+  const std::size_t size = entries.size() - kRegionHashSize;
+  if (bytesHash(bytes, size) != get64(bytes + size))
+    return false;
+  entries.resize(size);
+  return true;
+}
+
+bool SummaryFile::slotsOf(std::uint64_t hash, std::vector<std::uint32_t>& slots) const {
+  slots.clear();
+  std::string entries;
+  const std::uint32_t bucket = bucketOf(hash, bucketBits_);
+  if (!readRegion(bucket, entries))
+    return false;
+  EntryReader reader(entries);
+  WordEntry entry;
+  std::vector<std::uint32_t> found;
+  std::uint64_t previous = 0;
+  for (bool first = true; reader.next(entry); first = false) {
+    // A region in disorder could hide the word in another place.
+    if ((!first && entry.hash <= previous) || bucketOf(entry.hash, bucketBits_) != bucket)
+      return false;
+    previous = entry.hash;
+    if (entry.hash != hash)
+      continue;
+    if (!decodeSlots(entry, slotCount_, found))
+      return false;
+    slots.insert(slots.end(), found.begin(), found.end());
+  }
+  std::sort(slots.begin(), slots.end());
+  slots.erase(std::unique(slots.begin(), slots.end()), slots.end());
+  return !reader.damaged();
+}

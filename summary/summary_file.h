@@ -1,0 +1,61 @@
+// summary_file: reading a listing summary file (drawn in summary_writer.h).
+//
+// open() reads and checks the front of the file (header, slots, name order,
+// bucket table); a region is read and checked only when asked for, so a search
+// reads the front and one region per distinct word it looks up. Whatever does
+// not check out (a missing file, another format, a front or region whose hash
+// does not match, numbers out of range) is reported as missing or damaged,
+// never trusted.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "summary/summary_format.h"
+
+class SummaryFile {
+ public:
+  // The summary at `linuxPath` with a sound front, or nullptr.
+  static std::unique_ptr<SummaryFile> open(const std::string& linuxPath);
+  ~SummaryFile();
+  SummaryFile(const SummaryFile&) = delete;
+  SummaryFile& operator=(const SummaryFile&) = delete;
+
+  std::uint32_t slotCount() const { return slotCount_; }
+  std::uint32_t liveCount() const { return liveCount_; }
+  unsigned bucketBits() const { return bucketBits_; }
+  std::uint32_t bucketCount() const { return std::uint32_t{1} << bucketBits_; }
+  std::uint32_t wordCount() const { return wordCount_; }
+  std::uint64_t fileSize() const { return fileSize_; }
+
+  // The listing name of a slot; empty for a free slot.
+  std::string_view slotName(std::uint32_t slot) const;
+  summary_format::FileIdentity slotIdentity(std::uint32_t slot) const;
+  // The slot holding this listing name, if any.
+  std::optional<std::uint32_t> liveSlot(std::string_view name) const;
+
+  // The word entries of a bucket's region, checked against the region's hash;
+  // false when the region cannot be read or is damaged.
+  bool readRegion(std::uint32_t bucket, std::string& entries) const;
+
+  // The slots holding the word hash, ascending (several entries of one hash
+  // are merged); false when its region or entry is damaged.
+  bool slotsOf(std::uint64_t hash, std::vector<std::uint32_t>& slots) const;
+
+ private:
+  SummaryFile() = default;
+  bool readFront();
+  const unsigned char* slotBytes(std::uint32_t slot) const;
+  std::uint32_t bucketStart(std::uint32_t bucket) const;
+
+  int fd_ = -1;
+  std::string front_;
+  std::uint32_t slotCount_ = 0, liveCount_ = 0, wordCount_ = 0;
+  unsigned bucketBits_ = 0;
+  std::uint64_t fileSize_ = 0;
+  std::size_t nameOrderAt_ = 0, bucketTableAt_ = 0;
+};

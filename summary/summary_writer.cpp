@@ -1,0 +1,389 @@
+#include "summary/summary_writer.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <limits>
+#include <unordered_map>
+
+#include "summary/summary_file.h"
+
+using namespace summary_format;
+
+namespace {
+
+constexpr std::uint32_t kNone = std::numeric_limits<std::uint32_t>::max();
+constexpr unsigned kMaxBucketBits = 24;
+constexpr std::size_t kFlushAt = 64 * 1024;
+
+struct Slot {
+  std::string name;  // empty: free
+  FileIdentity identity;
+};
+
+struct Pair {
+  std::uint64_t hash;
+  std::uint32_t slot;
+  bool operator==(const Pair&) const = default;
+};
+
+bool writeAll(int fd, const char* data, std::size_t size, std::uint64_t offset) {
+  std::size_t done = 0;
+  while (done < size) {
+    const ssize_t n = ::pwrite(fd, data + done, size - done, static_cast<off_t>(offset + done));
+    if (n < 0 && errno == EINTR)
+      continue;
+    if (n <= 0)
+      return false;
+    done += static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+// The regions, written behind the front as they are filled.
+class RegionStream {
+ public:
+  RegionStream(int fd, std::uint64_t start, unsigned bucketBits)
+      : fd_(fd),
+        bucketBits_(bucketBits),
+        written_(start),
+        starts_{static_cast<std::uint32_t>(start)} {}
+
+  void add(std::uint64_t hash, std::string_view stored) {
+    closeRegionsBefore(bucketOf(hash, bucketBits_));
+    out_ += stored;
+    ++words_;
+  }
+  // Closes the last regions; false when a write failed or the file grew too large.
+  bool finish() {
+    closeRegionsBefore(std::uint32_t{1} << bucketBits_);
+    flush();
+    return ok_;
+  }
+  const std::vector<std::uint32_t>& starts() const { return starts_; }
+  std::uint64_t size() const { return written_ + out_.size(); }
+  std::uint32_t words() const { return words_; }
+
+ private:
+  // The open region is the end of out_, from regionAt_.
+  void closeRegionsBefore(std::uint32_t bucket) {
+    while (starts_.size() <= bucket) {
+      unsigned char hash[8];
+      put64(hash, bytesHash(reinterpret_cast<const unsigned char*>(out_.data()) + regionAt_,
+                            out_.size() - regionAt_));
+      out_.append(reinterpret_cast<const char*>(hash), 8);
+      if (size() > std::numeric_limits<std::uint32_t>::max())
+        ok_ = false;
+      starts_.push_back(static_cast<std::uint32_t>(size()));
+      if (out_.size() >= kFlushAt)
+        flush();
+      regionAt_ = out_.size();
+    }
+  }
+  void flush() {
+    if (ok_ && !writeAll(fd_, out_.data(), out_.size(), written_))
+      ok_ = false;
+    written_ += out_.size();
+    out_.clear();
+  }
+
+  int fd_;
+  unsigned bucketBits_;
+  std::uint64_t written_;
+  std::vector<std::uint32_t> starts_;
+  std::string out_;
+  std::size_t regionAt_ = 0;
+  std::uint32_t words_ = 0;
+  bool ok_ = true;
+};
+
+// Sorts by hash, keeping the order of equal hashes (so their slots stay
+// ascending): a byte-wise radix sort, several times faster than a comparison
+// sort for the hundred thousand pairs of a large run.
+void sortByHash(std::vector<Pair>& pairs) {
+  std::vector<Pair> spare(pairs.size());
+  for (int shift = 0; shift < 64; shift += 8) {
+    std::size_t counts[257] = {};
+    for (const Pair& pair : pairs)
+      ++counts[(pair.hash >> shift & 0xFF) + 1];
+    if (counts[1] == pairs.size())
+      continue;  // every hash has this byte 0
+    for (int i = 0; i < 256; ++i)
+      counts[i + 1] += counts[i];
+    for (const Pair& pair : pairs)
+      spare[counts[pair.hash >> shift & 0xFF]++] = pair;
+    pairs.swap(spare);
+  }
+}
+
+unsigned bucketBitsFor(std::uint64_t words) {
+  unsigned bits = 0;
+  while (bits < kMaxBucketBits && (std::uint64_t{kWordsPerBucket} << bits) < words)
+    ++bits;
+  return bits;
+}
+
+void putSlot(unsigned char* at, const Slot& slot) {
+  std::copy(slot.name.begin(), slot.name.end(), at + kSlotNameAt);
+  if (slot.name.empty())
+    return;  // a free slot is all zero
+  put64(at + kSlotDeviceAt, slot.identity.device);
+  put64(at + kSlotInodeAt, slot.identity.inode);
+  put64(at + kSlotSizeAt, slot.identity.size);
+  put64(at + kSlotChangeSecondsAt, static_cast<std::uint64_t>(slot.identity.changeSeconds));
+  put32(at + kSlotChangeNanosAt, slot.identity.changeNanos);
+}
+
+// The word entries of a summary file in hash order, region after region.
+class EntryCursor {
+ public:
+  explicit EntryCursor(const SummaryFile* file) : file_(file), reader_(std::string_view()) {
+    advance();
+  }
+  bool atEnd() const { return atEnd_; }
+  bool damaged() const { return damaged_; }
+  const WordEntry& entry() const { return entry_; }
+  std::uint64_t hash() const { return atEnd_ ? kNoHash : entry_.hash; }
+  // Damaged: an entry out of hash order or outside its region's bucket, or
+  // one whose slots do not fit the file (a writer's fault behind sound
+  // hashes; copied on, it would hide a word from its bucket or its listings).
+  void advance() {
+    while (file_ != nullptr && !damaged_) {
+      if (reader_.next(entry_)) {
+        if ((started_ && entry_.hash <= previous_) ||
+            bucketOf(entry_.hash, file_->bucketBits()) != bucket_ - 1 ||
+            !entryFits(entry_, file_->slotCount())) {
+          damaged_ = true;
+          break;
+        }
+        started_ = true;
+        previous_ = entry_.hash;
+        return;
+      }
+      if (reader_.damaged() || bucket_ >= file_->bucketCount()) {
+        damaged_ = reader_.damaged();
+        break;
+      }
+      if (!file_->readRegion(bucket_++, region_)) {
+        damaged_ = true;
+        break;
+      }
+      reader_ = EntryReader(region_);
+    }
+    atEnd_ = true;
+  }
+
+  static constexpr std::uint64_t kNoHash = std::numeric_limits<std::uint64_t>::max();
+
+ private:
+  const SummaryFile* file_;
+  std::uint32_t bucket_ = 0;
+  std::string region_;
+  EntryReader reader_;
+  WordEntry entry_;
+  bool atEnd_ = false;
+  bool damaged_ = false;
+  bool started_ = false;
+  std::uint64_t previous_ = 0;
+};
+
+}  // namespace
+
+SummaryWrite writeSummary(int fd, const SummaryFile* old, std::vector<SummaryListing> listings) {
+  return writeSummary(fd, old, nullptr, std::move(listings));
+}
+
+SummaryWrite writeSummary(int fd, const SummaryFile* old, const SummaryFile* additions,
+                          std::vector<SummaryListing> listings) {
+  // The new listings, the last of each name, in the order given.
+  std::unordered_map<std::string, std::size_t> latest;
+  for (std::size_t i = 0; i < listings.size(); ++i) {
+    if (!listings[i].name.empty() && listings[i].name.size() <= kNameSize)
+      latest[listings[i].name] = i;
+  }
+  std::unordered_map<std::string, std::uint32_t> added;  // kept listings of `additions`
+  const std::uint32_t addedSlots = additions != nullptr ? additions->slotCount() : 0;
+  for (std::uint32_t s = 0; s < addedSlots; ++s) {
+    std::string name(additions->slotName(s));
+    if (!name.empty() && !latest.contains(name))
+      added.emplace(std::move(name), s);
+  }
+
+  // The old slots: a slot whose name comes again is freed. When free slots
+  // outnumber used ones, the used ones are renumbered without gaps. The
+  // additions' slots and the new listings follow, in this order.
+  const std::uint32_t oldSlots = old != nullptr ? old->slotCount() : 0;
+  auto keepsOld = [&](const std::string& name) {
+    return !name.empty() && !latest.contains(name) && !added.contains(name);
+  };
+  std::vector<Slot> slots;
+  std::vector<std::uint32_t> renumbered(oldSlots, kNone);
+  std::uint32_t kept = 0;
+  for (std::uint32_t s = 0; s < oldSlots; ++s)
+    kept += keepsOld(std::string(old->slotName(s))) ? 1 : 0;
+  const std::uint32_t freeAfter = oldSlots - kept;
+  const std::uint32_t usedAfter = kept + static_cast<std::uint32_t>(added.size() + latest.size());
+  const bool compact = freeAfter > 64 && freeAfter > usedAfter;
+  for (std::uint32_t s = 0; s < oldSlots; ++s) {
+    std::string name(old->slotName(s));
+    const bool keep = keepsOld(name);
+    if (!keep && compact)
+      continue;
+    renumbered[s] = static_cast<std::uint32_t>(slots.size());
+    slots.push_back(keep ? Slot{std::move(name), old->slotIdentity(s)} : Slot{});
+  }
+  std::vector<std::uint32_t> addedRenumbered(addedSlots, kNone);
+  for (std::uint32_t s = 0; s < addedSlots; ++s) {
+    if (added.contains(std::string(additions->slotName(s)))) {
+      addedRenumbered[s] = static_cast<std::uint32_t>(slots.size());
+      slots.push_back({std::string(additions->slotName(s)), additions->slotIdentity(s)});
+    }
+  }
+  std::vector<Pair> pairs;
+  for (std::size_t i = 0; i < listings.size(); ++i) {
+    auto at = latest.find(listings[i].name);
+    if (at == latest.end() || at->second != i)
+      continue;
+    const auto slot = static_cast<std::uint32_t>(slots.size());
+    slots.push_back({listings[i].name, listings[i].words.identity});
+    for (std::uint64_t hash : listings[i].words.hashes)
+      pairs.push_back({hash, slot});
+  }
+  listings.clear();  // their words are in the pairs now
+  sortByHash(pairs);
+  pairs.erase(std::unique(pairs.begin(), pairs.end()), pairs.end());  // two keys, one hash
+
+  std::vector<std::uint32_t> nameOrder;
+  for (std::uint32_t s = 0; s < slots.size(); ++s) {
+    if (!slots[s].name.empty())
+      nameOrder.push_back(s);
+  }
+  std::sort(nameOrder.begin(), nameOrder.end(),
+            [&](std::uint32_t a, std::uint32_t b) { return slots[a].name < slots[b].name; });
+
+  std::uint64_t words =
+      (old != nullptr ? old->wordCount() : 0) + (additions != nullptr ? additions->wordCount() : 0);
+  for (std::size_t i = 0; i < pairs.size(); ++i)
+    words += i == 0 || pairs[i].hash != pairs[i - 1].hash ? 1 : 0;
+  const unsigned bucketBits = bucketBitsFor(words);
+  const std::size_t frontSize = kHeaderSize + slots.size() * kSlotSize + nameOrder.size() * 4 +
+                                ((std::size_t{1} << bucketBits) + 1) * 4;
+
+  // The words: the entries of both files and the new pairs merged in hash
+  // order. For each word, the slots from the additions and from the new
+  // listings come after every old slot, in this order, so that an old entry
+  // only needs them appended.
+  RegionStream regions(fd, frontSize, bucketBits);
+  EntryCursor oldWords(old), addedWords(additions);
+  std::size_t next = 0;
+  std::string encoded;
+  std::vector<std::uint32_t> gained, slotList, decoded;
+  for (;;) {
+    const std::uint64_t hash =
+        std::min({oldWords.hash(), addedWords.hash(),
+                  next < pairs.size() ? pairs[next].hash : EntryCursor::kNoHash});
+    if (oldWords.atEnd() && addedWords.atEnd() && next == pairs.size())
+      break;
+    gained.clear();
+    for (; !addedWords.atEnd() && addedWords.hash() == hash; addedWords.advance()) {
+      if (!decodeSlots(addedWords.entry(), addedSlots, decoded))
+        return SummaryWrite::OldDamaged;
+      for (std::uint32_t slot : decoded) {
+        if (addedRenumbered[slot] != kNone)
+          gained.push_back(addedRenumbered[slot]);
+      }
+    }
+    for (; next < pairs.size() && pairs[next].hash == hash; ++next)
+      gained.push_back(pairs[next].slot);
+    encoded.clear();
+    if (!oldWords.atEnd() && oldWords.hash() == hash) {
+      const WordEntry& entry = oldWords.entry();
+      if (!compact && gained.empty()) {
+        regions.add(hash, entry.stored);
+      } else if (!compact) {
+        if (!appendEntry(entry, gained, static_cast<std::uint32_t>(slots.size()), encoded))
+          return SummaryWrite::OldDamaged;
+      } else {
+        if (!decodeSlots(entry, oldSlots, slotList))
+          return SummaryWrite::OldDamaged;
+        std::size_t used = 0;
+        for (std::uint32_t slot : slotList) {
+          if (renumbered[slot] != kNone)
+            slotList[used++] = renumbered[slot];
+        }
+        slotList.resize(used);
+        slotList.insert(slotList.end(), gained.begin(), gained.end());
+        if (!slotList.empty())
+          encodeEntry(hash, slotList, encoded);
+      }
+      oldWords.advance();
+    } else if (!gained.empty()) {
+      encodeEntry(hash, gained, encoded);
+    }
+    if (!encoded.empty())
+      regions.add(hash, encoded);
+  }
+  if (oldWords.damaged() || addedWords.damaged())
+    return SummaryWrite::OldDamaged;
+  if (!regions.finish())
+    return SummaryWrite::WriteFailed;
+
+  // The front, now that the regions are in place.
+  std::string front(frontSize, '\0');
+  auto* f = reinterpret_cast<unsigned char*>(front.data());
+  put32(f + kMagicAt, kMagic);
+  put32(f + kVersionAt, kVersion);
+  put32(f + kSlotCountAt, static_cast<std::uint32_t>(slots.size()));
+  put32(f + kLiveCountAt, static_cast<std::uint32_t>(nameOrder.size()));
+  put32(f + kBucketBitsAt, bucketBits);
+  put32(f + kWordCountAt, regions.words());
+  put64(f + kFileSizeAt, regions.size());
+  std::size_t at = kHeaderSize;
+  for (const Slot& slot : slots) {
+    putSlot(f + at, slot);
+    at += kSlotSize;
+  }
+  for (std::uint32_t slot : nameOrder) {
+    put32(f + at, slot);
+    at += 4;
+  }
+  for (std::uint32_t start : regions.starts()) {
+    put32(f + at, start);
+    at += 4;
+  }
+  put64(f + kFrontHashAt,
+        bytesHash(f + kHeaderSize, frontSize - kHeaderSize, bytesHash(f, kFrontHashAt)));
+  return writeAll(fd, front.data(), front.size(), 0) ? SummaryWrite::Written
+                                                     : SummaryWrite::WriteFailed;
+}
+
+std::optional<std::vector<SummaryListing>> readListings(const SummaryFile& file) {
+  std::vector<SummaryListing> listings;
+  std::vector<std::size_t> listingOf(file.slotCount(), kNone);
+  for (std::uint32_t slot = 0; slot < file.slotCount(); ++slot) {
+    if (file.slotName(slot).empty())
+      continue;
+    listingOf[slot] = listings.size();
+    listings.push_back({std::string(file.slotName(slot)), {file.slotIdentity(slot), {}}});
+  }
+  std::string entries;
+  std::vector<std::uint32_t> slots;
+  for (std::uint32_t b = 0; b < file.bucketCount(); ++b) {
+    if (!file.readRegion(b, entries))
+      return std::nullopt;
+    EntryReader reader(entries);
+    WordEntry entry;
+    while (reader.next(entry)) {
+      if (!decodeSlots(entry, file.slotCount(), slots))
+        return std::nullopt;
+      for (std::uint32_t slot : slots) {
+        if (listingOf[slot] != kNone)
+          listings[listingOf[slot]].words.hashes.push_back(entry.hash);
+      }
+    }
+    if (reader.damaged())
+      return std::nullopt;
+  }
+  return listings;
+}

@@ -64,6 +64,10 @@ BinaryFile::BinaryFile(std::string name, Mode mode, std::size_t cachePages)
     openError_ = errno;
     return;
   }
+  if (readOnly_) {
+    reader_.emplace(fd_);
+    return;
+  }
   struct stat st;
   if (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) {
     openError_ = ENOENT;  // no regular file
@@ -87,11 +91,26 @@ bool BinaryFile::isEmpty() const {
 }
 
 std::int64_t BinaryFile::size() const {
+  if (reader_) {
+    struct stat st;
+    return ::fstat(fd_, &st) == 0 ? st.st_size : 0;
+  }
   return cache_ ? cache_->size() : 0;
 }
 
+bool BinaryFile::dropIfNotRegular() {
+  struct stat st;
+  if (!readOnly_ || !isOpen() || (::fstat(fd_, &st) == 0 && S_ISREG(st.st_mode)))
+    return false;
+  reader_.reset();
+  ::close(fd_);
+  fd_ = -1;
+  openError_ = ENOENT;
+  return true;
+}
+
 bool BinaryFile::flush() {
-  return isOpen() && cache_->flush();
+  return isOpen() && (reader_.has_value() || cache_->flush());
 }
 
 bool BinaryFile::sync() {
@@ -109,8 +128,9 @@ bool BinaryFile::sync(std::string_view path) {
 bool BinaryFile::close() {
   if (!isOpen())
     return true;
-  bool ok = cache_->flush();
+  bool ok = reader_.has_value() || cache_->flush();
   cache_.reset();
+  reader_.reset();
   ok = ::close(fd_) == 0 && ok;
   fd_ = -1;
   return ok;

@@ -9,14 +9,18 @@
 //   OpenOrCreate  open for reading and writing; only when no file exists under
 //                 the path, create it empty. A file that exists but cannot be
 //                 opened for update is left alone: no stream is opened.
-//   ReadOnly      open an existing regular file for reading; writes fail.
-//                 openError() then tells a missing file (ENOENT, also for an
-//                 entry that is no regular file) from one that cannot be read.
+//   ReadOnly      open what is under the path for reading; writes fail.
+//                 openError() then tells a missing file (ENOENT) from one that
+//                 cannot be opened. The open asks nothing more of the file (a
+//                 search opens hundreds): what is no regular file fails its
+//                 first read, and dropIfNotRegular() then closes it as if it
+//                 had been missing.
 //
-// Unlike a stdio stream, the file keeps a bounded cache of 4 KiB pages
+// A file opened for update keeps a bounded cache of 4 KiB pages
 // (page_cache.h): seeking is free, small reads and writes are memory copies,
 // and pages reach the operating system when they leave the cache, on flush()
-// and on close(). A file opened read-only never writes anything.
+// and on close(). A file opened read-only keeps the extents it has read
+// (read_cache.h) and never writes anything.
 #pragma once
 
 #include <cstddef>
@@ -27,6 +31,7 @@
 #include <string_view>
 
 #include "index/page_cache.h"
+#include "index/read_cache.h"
 
 class BinaryFile {
  public:
@@ -50,12 +55,19 @@ class BinaryFile {
   static bool exists(std::string_view path);
   // True when the open file's length is 0.
   bool isEmpty() const;
-  // The open file's length, data not yet written back included; 0 when closed.
+  // The open file's length, data not yet written back included; 0 when closed
+  // (a read-only file asks the operating system each time).
   std::int64_t size() const;
+  // A read-only file that is no regular file (a folder, a FIFO, a device) is
+  // closed, openError() becomes ENOENT and the answer is true; false for a
+  // regular file or one that is not open.
+  bool dropIfNotRegular();
 
   // Reads and writes at an offset; false for a negative offset, a closed
   // file, a read beyond the end or a write to a read-only file.
   bool readAt(std::int32_t offset, void* buffer, std::size_t count) {
+    if (reader_)
+      return reader_->read(offset, buffer, count);
     return cache_ && offset >= 0 && cache_->read(offset, buffer, count);
   }
   bool writeAt(std::int32_t offset, const void* buffer, std::size_t count) {
@@ -79,5 +91,6 @@ class BinaryFile {
   bool readOnly_;
   int fd_ = -1;
   int openError_ = 0;
-  std::optional<PageCache> cache_;  // held in place, not on the heap
+  std::optional<PageCache> cache_;   // opened for update; held in place: no allocation
+  std::optional<ReadCache> reader_;  // opened read-only
 };

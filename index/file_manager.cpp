@@ -4,10 +4,18 @@ FileManager::FileManager(std::string path, Mode mode, std::size_t cachePages)
     : BinaryFile(std::move(path), mode, cachePages) {
   if (!isOpen())
     return;
-  if (isEmpty() && !readOnly()) {
+  if (!readOnly() && isEmpty()) {
     createHeader();
-  } else {
+    return;
+  }
+  try {
     readHeader();
+  } catch (const std::exception&) {
+    // A read-only file is opened without asking what it is; whatever is no
+    // regular file fails here and counts as no file at all.
+    if (dropIfNotRegular())
+      return;
+    throw;
   }
 }
 

@@ -124,9 +124,8 @@ void KeywordTree::createHeader(const TreeParameters& parameters) {
 void KeywordTree::readHeader() {
   if (headerOffset_ < 0)
     file_.fail(FileError::Kind::Seek);
-  const std::int64_t available = file_.size() - headerOffset_;
-  if (!legacy_ && available >= kHeaderSize) {
-    file_.readOrThrow(headerOffset_, header_, kHeaderSize);
+  // A read fails, transferring nothing, when the range passes the end.
+  if (!legacy_ && file_.readAt(headerOffset_, header_, kHeaderSize)) {
     if (getInt32(header_ + kVersionAt) != kVersion)
       legacy_ = true;
   } else {

@@ -10,13 +10,13 @@
 
 namespace {
 
-// A search reads some 8 to 16 pages of a file: room for 16 at once.
+// Room for 16 pages at once; the index grows with the pages in use.
 constexpr std::size_t kInitialBuckets = 32;
 constexpr std::size_t kInitialSlots = 16;
 
 // Page buffers of caches that were destroyed, for the next cache of the same
-// thread: a search opens hundreds of index files one after the other, and
-// each would otherwise allocate and free its pages anew.
+// thread: an area run opens one index file after the other, and each would
+// otherwise allocate and free its pages anew.
 constexpr std::size_t kMaxSparePages = 64;
 
 std::vector<std::unique_ptr<unsigned char[]>>& sparePages() {

@@ -16,8 +16,8 @@
 //
 // At most maxPages pages are held (memory is maxPages x 4 KiB, allocated as
 // pages are first used: the slots and the page index grow with the pages in
-// use, so opening a file costs nothing however large the bound; a search
-// opens hundreds of files per request). Eviction follows the clock scheme, an approximation of
+// use, so opening a file costs nothing however large the bound; an area run
+// opens a file per listing). Eviction follows the clock scheme, an approximation of
 // least-recently-used that costs O(1) per access: a page touched since the
 // hand last passed it gets another round. A page that lies wholly beyond the
 // length on disk is never read, so appending costs no reads. Not thread-safe;

@@ -7,7 +7,7 @@
 #include <cerrno>
 
 #include "kstbase/console_log.h"
-#include "kstio/cp437.h"
+#include "kstio/key_decoder.h"
 #include "kstio/terminal_screen.h"
 
 namespace {
@@ -48,25 +48,10 @@ int translateKeyCode(unsigned value) {
   return key::kNone;
 }
 
-int translateCharacter(unsigned value) {
-  switch (value) {
-    case 127:
-    case 8:
-      return key::kBackspace;
-    case 10:
-    case 13:
-      return key::kEnter;
-  }
-  if (value < 128)
-    return static_cast<int>(value);
-  int mapped = unicodeToCp437(static_cast<char32_t>(value));
-  return mapped > 0 ? mapped : key::kNone;
-}
-
 }  // namespace
 
 int translateCursesKey(bool isKeyCode, unsigned value) {
-  return isKeyCode ? translateKeyCode(value) : translateCharacter(value);
+  return isKeyCode ? translateKeyCode(value) : characterKey(value);
 }
 
 TerminalKeyboard::TerminalKeyboard(TerminalScreen& screen) : screen_(screen) {}

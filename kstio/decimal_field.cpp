@@ -7,10 +7,6 @@
 
 namespace {
 
-bool isDigit(int code) {
-  return code >= '0' && code <= '9';
-}
-
 std::string formatted(double value, int decimals) {
   char text[400];
   std::snprintf(text, sizeof text, "%.*f", decimals, value);
@@ -58,7 +54,7 @@ void DecimalField::insertChar(int character, Keyboard& keyboard) {
       cursorPosition_ = maximumLength_ - 1;
   } else if (c == '-' && at == 0 && !text_.empty() && text_[0] == '-') {
     cursorPosition_ = 1;
-  } else if (isDigit(character) || (c == '-' && at == 0)) {
+  } else if (key::isDigit(character) || (c == '-' && at == 0)) {
     if (dot != std::string::npos && at > dot) {
       // A decimal place: overwrite, never past the last one.
       if (at >= text_.size())
@@ -113,22 +109,17 @@ void DecimalField::editKey(Keyboard& keyboard) {
   redraw();
 }
 
-int DecimalField::run(Keyboard& keyboard) {
-  beginRun(keyboard);
-  readKey(keyboard);
-  if (keyboard.typeOver() && (isDigit(lastKey_) || lastKey_ == '-')) {
-    wipe();
-    text_ = emptyText();
-    redraw();
-  }
-  while (!isDone(keyboard)) {
-    if (key::isPrintable(lastKey_)) {
-      insertChar(lastKey_, keyboard);
-    } else {
-      editKey(keyboard);
-    }
-    readKey(keyboard);
-  }
+bool DecimalField::startsNewValue(int code) const {
+  return key::isDigit(code) || code == '-';
+}
+
+void DecimalField::startNewValue() {
+  wipe();
+  text_ = emptyText();
+  redraw();
+}
+
+void DecimalField::store() {
   double& value = bound<double>();
   value = std::strtod(text_.c_str(), nullptr);
   text_ = formatted(value, decimals_);
@@ -136,5 +127,4 @@ int DecimalField::run(Keyboard& keyboard) {
   cursorPosition_ = 0;
   redraw();
   cursorPosition_ = position;
-  return endRun();
 }

@@ -16,9 +16,14 @@ class DecimalField : public EntryField {
  public:
   DecimalField(double& value, int width, int decimals);
   void load() override;
-  int run(Keyboard& keyboard) override;
   void insertChar(int character, Keyboard& keyboard) override;
   void editKey(Keyboard& keyboard) override;
+
+ protected:
+  bool startsNewValue(int code) const override;
+  void startNewValue() override;
+  // The value parsed, and the text shown again in the value's own format.
+  void store() override;
 
  private:
   std::size_t point() const { return text_.find('.'); }

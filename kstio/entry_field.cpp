@@ -84,6 +84,23 @@ void EntryField::wipe() {
   placeCursor();
 }
 
+int EntryField::run(Keyboard& keyboard) {
+  beginRun(keyboard);
+  readKey(keyboard);
+  if (keyboard.typeOver() && startsNewValue(lastKey_))
+    startNewValue();
+  while (!isDone(keyboard)) {
+    if (acceptsCharacter(lastKey_)) {
+      insertChar(lastKey_, keyboard);
+    } else {
+      editKey(keyboard);
+    }
+    readKey(keyboard);
+  }
+  store();
+  return endRun();
+}
+
 int EntryField::endRun() {
   screen().setCursorShape(cursor::kHidden);
   screen().setInsertMarker(false);
@@ -178,23 +195,8 @@ void TextField::load() {
   text_ = bound<std::string>().substr(0, static_cast<std::size_t>(maximumLength_));
 }
 
-int TextField::run(Keyboard& keyboard) {
-  beginRun(keyboard);
-  readKey(keyboard);
-  if (keyboard.typeOver() && key::isPrintable(lastKey_))
-    wipe();
-  while (!isDone(keyboard)) {
-    if (key::isPrintable(lastKey_)) {
-      insertChar(lastKey_, keyboard);
-    } else {
-      editKey(keyboard);
-      text_.resize(std::min(text_.size(), static_cast<std::size_t>(maximumLength_)));
-    }
-    readKey(keyboard);
-  }
-  std::string& value = bound<std::string>();
-  value = text_.substr(0, text_.find_last_not_of(' ') + 1);
-  return endRun();
+void TextField::store() {
+  bound<std::string>() = text_.substr(0, text_.find_last_not_of(' ') + 1);
 }
 
 // ---- IntegerField ----
@@ -222,23 +224,16 @@ void IntegerField::load() {
   text_ = std::to_string(bound<std::int32_t>()).substr(0, static_cast<std::size_t>(maximumLength_));
 }
 
-int IntegerField::run(Keyboard& keyboard) {
-  auto isDigit = [](int code) { return code >= '0' && code <= '9'; };
-  beginRun(keyboard);
-  readKey(keyboard);
-  if (keyboard.typeOver() && (isDigit(lastKey_) || lastKey_ == '-'))
-    wipe();
-  while (!isDone(keyboard)) {
-    if (isDigit(lastKey_) || (lastKey_ == '-' && cursorPosition_ == 0)) {
-      insertChar(lastKey_, keyboard);
-    } else {
-      editKey(keyboard);
-      text_.resize(std::min(text_.size(), static_cast<std::size_t>(maximumLength_)));
-    }
-    readKey(keyboard);
-  }
+bool IntegerField::startsNewValue(int code) const {
+  return key::isDigit(code) || code == '-';
+}
+
+bool IntegerField::acceptsCharacter(int code) const {
+  return key::isDigit(code) || (code == '-' && cursorPosition_ == 0);
+}
+
+void IntegerField::store() {
   bound<std::int32_t>() = parseInteger(text_);
-  return endRun();
 }
 
 // ---- LogicalField ----
@@ -249,18 +244,16 @@ void LogicalField::load() {
   text_ = bound<bool>() ? "Y" : "N";
 }
 
-int LogicalField::run(Keyboard& keyboard) {
-  cursorPosition_ = 0;
-  beginRun(keyboard);
-  readKey(keyboard);
-  while (!isDone(keyboard)) {
-    if (lastKey_ == 'Y' || lastKey_ == 'y' || lastKey_ == 'N' || lastKey_ == 'n') {
-      text_ = lastKey_ == 'Y' || lastKey_ == 'y' ? "Y" : "N";
-      writeAt(0, text_);
-      placeCursor();
-    }
-    readKey(keyboard);
-  }
+bool LogicalField::acceptsCharacter(int code) const {
+  return code == 'Y' || code == 'y' || code == 'N' || code == 'n';
+}
+
+void LogicalField::insertChar(int character, Keyboard& /*keyboard*/) {
+  text_ = character == 'Y' || character == 'y' ? "Y" : "N";
+  writeAt(0, text_);
+  placeCursor();
+}
+
+void LogicalField::store() {
   bound<bool>() = text_ == "Y";
-  return endRun();
 }

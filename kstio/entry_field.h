@@ -42,8 +42,11 @@ class EntryField {
 
   // Fills the edit text from the bound value.
   virtual void load() = 0;
-  // Edits until an exit key; returns it.
-  virtual int run(Keyboard& keyboard) = 0;
+  // Edits until an exit key; returns it. The first key starts a new value in
+  // type-over when the kind says so (startsNewValue); after that each key is
+  // either typed (acceptsCharacter: insertChar) or an editing key (editKey);
+  // at the exit key the bound value takes the text (store).
+  virtual int run(Keyboard& keyboard);
   // The validation hook's answer (false without a hook); true keeps the user
   // in the field.
   virtual bool validate();
@@ -84,6 +87,15 @@ class EntryField {
   // End of a run: cursor hidden, no insert marker; returns the last key.
   int endRun();
 
+  // Whether `code`, the first key of a run in type-over, replaces the value.
+  virtual bool startsNewValue(int code) const { return key::isPrintable(code); }
+  // Replaces the value by an empty one (type-over).
+  virtual void startNewValue() { wipe(); }
+  // Whether `code` is a character to type into the field.
+  virtual bool acceptsCharacter(int code) const { return key::isPrintable(code); }
+  // The bound variable from the edit text, at the end of a run.
+  virtual void store() = 0;
+
   template <typename T>
   T& bound() {
     return *std::get<T*>(bound_);
@@ -106,22 +118,34 @@ class TextField : public EntryField {
  public:
   TextField(std::string& value, int maximumLength);
   void load() override;
-  int run(Keyboard& keyboard) override;
+
+ protected:
+  void store() override;
 };
 
 class IntegerField : public EntryField {
  public:
   IntegerField(std::int32_t& value, int maximumLength);
   void load() override;
-  int run(Keyboard& keyboard) override;
+
+ protected:
+  bool startsNewValue(int code) const override;
+  bool acceptsCharacter(int code) const override;
+  void store() override;
 };
 
-// Y or N in one cell; y and n are taken as Y and N, other characters ignored.
+// Y or N in one cell; y and n are taken as Y and N, other keys ignored.
 class LogicalField : public EntryField {
  public:
   explicit LogicalField(bool& value);
   void load() override;
-  int run(Keyboard& keyboard) override;
+  void insertChar(int character, Keyboard& keyboard) override;
+  void editKey(Keyboard& /*keyboard*/) override {}
+
+ protected:
+  bool startsNewValue(int) const override { return false; }
+  bool acceptsCharacter(int code) const override;
+  void store() override;
 };
 
 // The integer an edit text stands for: leading blanks skipped, an optional

@@ -92,8 +92,8 @@ std::size_t decodeUtf8(std::string_view bytes, bool complete, int& code) {
       return i;
     value = (value << 6) | (c & 0x3F);
   }
-  int mapped = unicodeToCp437(value);
-  code = mapped > 0 ? mapped : key::kNone;
+  if (value >= 0x80)  // an overlong form of an ASCII byte is no key
+    code = characterKey(value);
   return length;
 }
 
@@ -118,17 +118,21 @@ std::size_t decodeKey(std::string_view bytes, bool complete, int& code) {
   }
   if (first >= 0x80)
     return decodeUtf8(bytes, complete, code);
-  switch (first) {
+  code = characterKey(first);
+  return 1;
+}
+
+int characterKey(char32_t character) {
+  switch (character) {
     case 127:
     case 8:
-      code = key::kBackspace;
-      break;
+      return key::kBackspace;
     case 10:
     case 13:
-      code = key::kEnter;
-      break;
-    default:
-      code = first;
+      return key::kEnter;
   }
-  return 1;
+  if (character < 128)
+    return static_cast<int>(character);
+  const int mapped = unicodeToCp437(character);
+  return mapped > 0 ? mapped : key::kNone;
 }

@@ -9,7 +9,8 @@
 //   127 and 8                 8 (Backspace in both of its terminal forms)
 //   10 and 13                 13 (Enter)
 //   other bytes 1-126         themselves (Ctrl-Y is 25)
-//   UTF-8 characters          their code page 437 byte, 0 when it has none
+//   UTF-8 characters          their code page 437 byte, 0 when it has none (and
+//                             for a malformed or overlong form)
 #pragma once
 
 #include <cstddef>
@@ -21,3 +22,8 @@
 // caller then waits a moment for more). With `complete` true every non-empty
 // input uses at least one byte.
 std::size_t decodeKey(std::string_view bytes, bool complete, int& code);
+
+// The code of a character a terminal sent (by byte, or as ncurses reports it):
+// 127 and 8 Backspace, 10 and 13 Enter, the rest of 0-127 itself, a character
+// from 128 up its code page 437 byte (0 when it has none).
+int characterKey(char32_t character);

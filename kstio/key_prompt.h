@@ -22,6 +22,9 @@ class KeyPrompt : public EntryField {
   int run(Keyboard& keyboard) override;
   bool validate() override { return false; }
 
+ protected:
+  void store() override {}  // a prompt binds no variable
+
  private:
   std::optional<std::vector<int>> allowed_;
 };

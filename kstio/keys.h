@@ -29,4 +29,8 @@ constexpr bool isPrintable(int code) {
   return code >= 32 && code < 256;
 }
 
+constexpr bool isDigit(int code) {
+  return code >= '0' && code <= '9';
+}
+
 }  // namespace key

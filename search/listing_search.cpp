@@ -24,13 +24,11 @@ const std::vector<ListingSearch::Hit>& ListingSearch::run(const QuerySet& query,
       required_.push_back(chainOf(query, word, index));
     for (WordId word : query.excluded(group))
       excluded_.push_back(chainOf(query, word, index));
+    if (exhausted())
+      continue;
     for (std::int32_t chain : required_)
       readChain(chain, index);
-    for (std::int32_t chain : excluded_) {
-      if (chain != kNoChain)
-        readChain(chain, index);
-    }
-    collect(query, group, &group == &query.groups().back());
+    collect(query, group, &group == &query.groups().back(), index);
   }
   // Hits arrive in nearly ascending runs (chains are walked backwards): keep
   // the ascending prefix, sort the rest and merge, linear for the usual shape.
@@ -86,7 +84,17 @@ const RecordSet& ListingSearch::members(std::int32_t number) {
   return *chain.members;
 }
 
-void ListingSearch::collect(const QuerySet& query, const QuerySet::Group& group, bool lastGroup) {
+// True when a required chain of the group, walked for an earlier group, has
+// no record left that no group hit: the group can add nothing.
+bool ListingSearch::exhausted() const {
+  return std::any_of(required_.begin(), required_.end(), [&](std::int32_t number) {
+    const Chain& chain = chains_[static_cast<std::size_t>(number)];
+    return chain.remaining && chain.remaining->empty();
+  });
+}
+
+void ListingSearch::collect(const QuerySet& query, const QuerySet::Group& group, bool lastGroup,
+                            IndexFile& index) {
   const WordId word = query.required(group).front();
   for (std::int32_t chain : required_) {
     if (std::find(excluded_.begin(), excluded_.end(), chain) != excluded_.end())
@@ -107,21 +115,39 @@ void ListingSearch::collect(const QuerySet& query, const QuerySet::Group& group,
     if (chain != walked)
       others_.push_back(&members(chain));
   }
-  excludedSets_.clear();
-  for (std::int32_t chain : excluded_) {
-    if (chain != kNoChain)
-      excludedSets_.push_back(&members(chain));
-  }
-  // The walked chain keeps the records that no group has hit yet.
+  // First the records not yet hit that hold every required word; the
+  // excluded chains are read only when there is one.
   Chain& chain = chains_[static_cast<std::size_t>(walked)];
   const std::vector<std::int32_t>& list = chain.remaining ? *chain.remaining : chain.records;
-  std::vector<std::int32_t> kept;
-  for (std::int32_t record : list) {
+  holdsAll_.assign(list.size(), 0);
+  bool any = false;
+  for (std::size_t i = 0; i < list.size(); ++i) {
+    const std::int32_t record = list[i];
     if (hitRecords_.contains(record))
       continue;  // hit by an earlier group: it keeps that group's word
-    const bool matches = std::all_of(others_.begin(), others_.end(),
-                                     [&](const RecordSet* set) { return set->contains(record); }) &&
-                         std::none_of(excludedSets_.begin(), excludedSets_.end(),
+    holdsAll_[i] = std::all_of(others_.begin(), others_.end(),
+                               [&](const RecordSet* set) { return set->contains(record); });
+    any = any || holdsAll_[i];
+  }
+  if (!any)
+    return;
+  excludedSets_.clear();
+  for (std::int32_t number : excluded_) {
+    if (number != kNoChain) {
+      readChain(number, index);
+      excludedSets_.push_back(&members(number));
+    }
+  }
+  // The walked chain keeps the records that no group has hit yet.
+  std::vector<std::int32_t> kept;
+  for (std::size_t i = 0; i < list.size(); ++i) {
+    const std::int32_t record = list[i];
+    if (!holdsAll_[i]) {
+      if (!hitRecords_.contains(record))
+        kept.push_back(record);
+      continue;
+    }
+    const bool matches = std::none_of(excludedSets_.begin(), excludedSets_.end(),
                                       [&](const RecordSet* set) { return set->contains(record); });
     if (!matches) {
       kept.push_back(record);

@@ -13,11 +13,16 @@
 // hit, so that no record is found twice. Membership in the other chains is a
 // hash set, built once per chain when first asked.
 //
-// Index reads happen in the order in which a plain evaluation makes them: for
-// each group in turn, its required words are looked up until one is missing
-// (the group then has no hits and reads no chain); otherwise the chains of
-// its required words and then of its excluded words are read. A damaged index
-// therefore fails with the same error at the same point.
+// Index reads happen in the order in which a plain evaluation makes them,
+// less the chain reads that cannot change the answer: for each group in turn,
+// its required words are looked up until one is missing (the group then has
+// no hits and reads no chain), then its excluded words. A group one of whose
+// required chains, read for an earlier group, has no record left that no
+// group hit adds nothing and reads no chain; otherwise the chains of its
+// required words are read, and those of its excluded words only when some
+// record not yet hit holds every required word. A damaged index therefore
+// fails with the same error at the same point, unless the damage lies only in
+// what is not read (as in the chains of words no group names).
 #pragma once
 
 #include <cstdint>
@@ -55,7 +60,9 @@ class ListingSearch {
   std::int32_t chainOf(const QuerySet& query, WordId word, IndexFile& index);
   void readChain(std::int32_t chain, IndexFile& index);
   const RecordSet& members(std::int32_t chain);
-  void collect(const QuerySet& query, const QuerySet::Group& group, bool lastGroup);
+  bool exhausted() const;
+  void collect(const QuerySet& query, const QuerySet::Group& group, bool lastGroup,
+               IndexFile& index);
   void reset();
 
   std::vector<std::int32_t> wordChain_;  // by word: chain number, kNoChain or kUnknown
@@ -66,6 +73,7 @@ class ListingSearch {
   std::vector<std::int32_t> excluded_;
   std::vector<const RecordSet*> others_;
   std::vector<const RecordSet*> excludedSets_;
+  std::vector<char> holdsAll_;  // scratch: per record walked, it holds every required word
   RecordHashSet hitRecords_;
   std::vector<Hit> hits_;
 };

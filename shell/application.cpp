@@ -8,8 +8,9 @@
 #include <string_view>
 
 #include "kstbase/system_error.h"
+#include "shell/layout/program_folder.h"
 
-Application::Application(EngineContext& context) : controlTable_("CTL\\_GSET.DBF", context) {
+Application::Application(EngineContext& context) : controlTable_(control_table::kPath, context) {
   char buffer[PATH_MAX];
   if (::getcwd(buffer, sizeof buffer) != nullptr)
     startDirectory_ = buffer;

@@ -7,6 +7,7 @@
 #include "kstio/screen.h"
 #include "kstio/text_window.h"
 #include "shell/application.h"
+#include "shell/layout/program_folder.h"
 #include "shell/setup_path_text.h"
 
 bool endsWithSeparator(std::string_view path) {
@@ -73,7 +74,7 @@ void editConfiguration(Application& application) {
 
   Database& table = application.controlTable();
   table.open();
-  DataField& stored = table.field("ZARSETPATH");
+  DataField& stored = table.field(control_table::kSetupPathField);
   std::string path = setupPathForEditing(stored.text(DataField::kTrailing));
   Form form(4, 7);
   FormField& field = form.addField(std::make_unique<TextField>(path, stored.width()),

@@ -6,10 +6,10 @@
 #include <cstdio>
 #include <string>
 
-#include "index/index_path.h"
 #include "kstbase/dos_path.h"
 #include "kstbase/file_utils.h"
 #include "shell/application.h"
+#include "shell/layout/program_folder.h"
 
 namespace {
 
@@ -18,23 +18,14 @@ namespace {
 // once the second keeps the table of the first. Where the file system has no
 // links, rename() puts it in place (replacing, at worst, an equal table).
 void createControlTable(const Application& application, const std::string& fileName) {
-  const std::string temporary = "CTL\\_GSET.$" + std::to_string(::getpid());
+  const std::string temporary =
+      fileName.substr(0, fileName.rfind('.') + 1) + "$" + std::to_string(::getpid());
   bool written = false;
-  {
-    EngineContext context;
-    Database table(temporary, context);
-    try {
-      table.addField("REVISION", 'N', 6, 3);
-      table.addField("ZARSETPATH", 'C', 45, 0);
-      table.create();
-      table.append();
-      table.field("REVISION").storeNumber(application.revision());
-      table.field("ZARSETPATH").setText(application.setupPath());
-      table.close();
-      written = syncFile(temporary);
-    } catch (const SystemError&) {
-      // Reported below, under the table's own name.
-    }
+  try {
+    writeControlTable(temporary, application.revision(), application.setupPath());
+    written = syncFile(temporary);
+  } catch (const SystemError&) {
+    // Reported below, under the table's own name.
   }
   const std::string from = resolveDosPath(temporary);
   const std::string to = resolveDosPath(fileName);
@@ -51,12 +42,11 @@ void createControlTable(const Application& application, const std::string& fileN
 void openControlTable(Application& application) {
   Database& table = application.controlTable();
   if (!dosFileExists(table.fileName())) {
-    makeDirectory("CTL");
-    for (const std::string& folder : indexFolders())
+    for (const std::string& folder : programFolders())
       makeDirectory(folder);
     createControlTable(application, table.fileName());
   }
   table.open();
-  application.setSetupPath(table.field("ZARSETPATH").text(DataField::kBoth));
+  application.setSetupPath(table.field(control_table::kSetupPathField).text(DataField::kBoth));
   table.close();
 }

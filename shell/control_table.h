@@ -1,9 +1,6 @@
-// control_table: the program's own one-record table "CTL\_GSET.DBF" and the
-// working directories below the program's directory.
-//
-//   field       type  width  decimals  content
-//   REVISION    N     6      3         1.000, written when the table is created
-//   ZARSETPATH  C     45     0         the host setup directory; blank when new
+// control_table: opens the program's own one-record table "CTL\_GSET.DBF"
+// (its fields: layout/program_folder.h) and makes the working directories below
+// the program's directory.
 //
 // First run (no table): the directories "CTL", "INDEXES", "INDEXES\0" ..
 // "INDEXES\9" are made (failures ignored) and the table is created with one

@@ -29,9 +29,9 @@
 // with a digit as its 8th; an area name is a plain name without blank or dot.
 //
 // -p DIR also prepares DIR as the search program's own directory for this
-// host: the folders CTL and INDEXES\0 to INDEXES\9, and the control table
-// CTL/_GSET.DBF (REVISION N(6,3) 1.000, ZARSETPATH C(45) = the host folder
-// with a trailing "/", relative to DIR when it lies below it).
+// host (shell/layout/program_folder.h): its folders, and the control table
+// with revision 1.000 and the host folder as the setup path, with a trailing
+// "/", relative to DIR when it lies below it.
 #include <dirent.h>
 #include <sys/stat.h>
 
@@ -48,10 +48,10 @@
 #include <string_view>
 #include <vector>
 
-#include "index/index_path.h"
 #include "kstbase/database.h"
 #include "kstbase/dos_path.h"
 #include "kstbase/text.h"
+#include "shell/layout/program_folder.h"
 
 namespace {
 
@@ -296,26 +296,17 @@ std::string setupPathFor(const std::string& program, const std::string& host) {
 
 std::string checkedSetupPath(const std::string& program, const std::string& host) {
   std::string setupPath = setupPathFor(program, host);
-  if (setupPath.size() > 45) {
-    throw std::runtime_error("mkhost: the setup path " + setupPath +
-                             " is longer than 45 characters");
+  if (setupPath.size() > static_cast<std::size_t>(control_table::kSetupPathWidth)) {
+    throw std::runtime_error("mkhost: the setup path " + setupPath + " is longer than " +
+                             std::to_string(control_table::kSetupPathWidth) + " characters");
   }
   return setupPath;
 }
 
 void writeProgramFolder(const std::string& program, const std::string& setupPath) {
-  makeDirectories(program + "/CTL");
-  for (const std::string& folder : indexFolders())
+  for (const std::string& folder : programFolders())
     makeDirectories(program + "/" + literalDosPath(folder));
-  EngineContext context;
-  Database table(program + "/CTL/_GSET.DBF", context);
-  table.addField("REVISION", 'N', 6, 3);
-  table.addField("ZARSETPATH", 'C', 45, 0);
-  table.create();
-  table.append();
-  table.field("REVISION").storeNumber(1.0);
-  table.field("ZARSETPATH").setText(setupPath);
-  table.close();
+  writeControlTable(program + "/" + literalDosPath(control_table::kPath), 1.0, setupPath);
 }
 
 // ------------------------------------------------------------ command line

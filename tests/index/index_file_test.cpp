@@ -413,6 +413,8 @@ TEST_F(IndexFileTest, OpenForSearchSkipsWhatIsNoIndexFile) {
   std::filesystem::create_directories(path("indexes/7/DIR.NDX"));
   ::mkfifo(path("indexes/7/FIFO.NDX").c_str(), 0644);
   ::symlink("LOOP.NDX", path("indexes/7/LOOP.NDX").c_str());
+  ::symlink("/dev/null", path("indexes/7/NULL.NDX").c_str());
+  ::symlink("/dev/zero", path("indexes/7/ZERO.NDX").c_str());
   {
     IndexFile index(path("indexes/7/lower.ndx"), IndexMode::Build);
     index.addOccurrence("word", 3);
@@ -423,6 +425,8 @@ TEST_F(IndexFileTest, OpenForSearchSkipsWhatIsNoIndexFile) {
       {"INDEXES\\7\\MISSING.NDX", false}, {"INDEXES\\8\\LOWER.NDX", false},  // no such folder
       {"INDEXES\\7\\DIR.NDX", false},                                        // a folder is no index
       {"INDEXES\\7\\FIFO.NDX", false},  // neither is a FIFO, and opening it does not wait
+      {"INDEXES\\7\\NULL.NDX", false},  // nor a device, empty or endless
+      {"INDEXES\\7\\ZERO.NDX", false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.input);

@@ -85,6 +85,7 @@ TEST(KeyDecoderTest, TerminalSequencesBecomeKeyCodes) {
       {"\xe2\x96\x91", {176, 3}},  // light shade
       {"\xe2\x82\xac", {0, 3}},    // the euro sign has no byte
       {"\x80", {0, 1}},
+      {"\xc1\x81", {0, 2}},  // an overlong "A"
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.input));

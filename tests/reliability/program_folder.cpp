@@ -11,6 +11,7 @@
 
 #include "index/index_path.h"
 #include "kstbase/dos_path.h"
+#include "shell/layout/program_folder.h"
 #include "tests/support/dbf_builder.h"
 
 ProgramFolder::ProgramFolder(bool firstRun) {
@@ -19,11 +20,9 @@ ProgramFolder::ProgramFolder(bool firstRun) {
   for (char d = '0'; d <= '9'; ++d)
     ::mkdir(path(std::string("HOST/DIRFILES/") + d).c_str(), 0777);
   if (!firstRun) {
-    ::mkdir(path("CTL").c_str(), 0777);
-    for (const std::string& folder : indexFolders())
+    for (const std::string& folder : programFolders())
       ::mkdir(path(literalDosPath(folder)).c_str(), 0777);
-    writeTable(path("CTL/_GSET.DBF"), {{"REVISION", 'N', 6, 3}, {"ZARSETPATH", 'C', 45}},
-               {{" 1.000", "HOST\\"}});
+    writeControlTable(path(literalDosPath(control_table::kPath)), 1.0, "HOST\\");
   }
   if (::symlink(ZAR_PROGRAM, path("zarsearch").c_str()) != 0)
     throw std::runtime_error("cannot link the program into " + root());

@@ -6,12 +6,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
 #include <limits>
 #include <map>
 #include <random>
 #include <sstream>
 
+#include "index/coding.h"
 #include "index/index_file.h"
+#include "index/storage_error.h"
 #include "search/listing_search.h"
 #include "search/search_directory.h"
 #include "tests/search/search_fixture.h"
@@ -165,6 +168,56 @@ TEST_F(ListingSearchTest, AgreesWithAPlainEvaluationOnRandomIndexesAndRequests) 
         actual.emplace_back(record, std::string(query.word(word)));
       EXPECT_EQ(actual, plainEvaluation(lines, index));
     }
+  }
+}
+
+// A chain that cannot change the answer is not read: here one that loops,
+// which any read reports.
+TEST_F(ListingSearchTest, ReadsNoChainThatCannotChangeTheAnswer) {
+  ASSERT_EQ(::mkdir("INDEXES", 0777), 0);
+  ASSERT_EQ(::mkdir("INDEXES/1", 0777), 0);
+  const std::string path = "INDEXES\\1\\QL000001.NDX";
+  std::int32_t looped;
+  {
+    IndexFile index(path, IndexMode::Build);
+    index.addOccurrence("A", 1);
+    index.addOccurrence("A", 2);
+    index.addOccurrence("B", 3);
+    index.addOccurrence("LOOPED", 1);
+    index.addOccurrence("LOOPED", 3);
+    looped = index.chainHead("LOOPED");
+    index.close();
+  }
+  {
+    std::fstream file("INDEXES/1/QL000001.NDX", std::ios::in | std::ios::out | std::ios::binary);
+    unsigned char next[4];
+    putInt32(next, looped);  // the head's next is the head
+    file.seekp(looped);
+    file.write(reinterpret_cast<const char*>(next), 4);
+  }
+  const TestCase<std::vector<std::string>, bool> cases[] = {
+      {{"A NOT LOOPED"}, true},        {{"A AND LOOPED"}, true},
+      {{"A", "A NOT LOOPED"}, false},   // every record with A is hit already
+      {{"A", "A AND LOOPED"}, false},   // the same, with LOOPED required
+      {{"A AND B NOT LOOPED"}, false},  // no record holds both A and B
+      {{"A", "B AND LOOPED"}, true},    // record 3 may match
+  };
+  ListingSearch search;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.input.back());
+    QuerySet query;
+    for (const std::string& line : c.input)
+      query.addGroup(line);
+    IndexFile index(path, IndexMode::Search);
+    bool read = false;
+    try {
+      search.run(query, index);
+    } catch (const InternalError& e) {
+      EXPECT_STREQ(e.what(),
+                   ("[CHAINLOOP] The chain at " + std::to_string(looped) + " loops").c_str());
+      read = true;
+    }
+    EXPECT_EQ(read, c.result);
   }
 }
 

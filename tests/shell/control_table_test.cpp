@@ -5,6 +5,7 @@
 
 #include "kstbase/database.h"
 #include "shell/application.h"
+#include "shell/layout/program_folder.h"
 #include "tests/support/dbf_builder.h"
 #include "tests/support/temp_dir.h"
 
@@ -46,8 +47,7 @@ TEST_F(ControlTableTest, FirstRunCreatesFoldersAndTable) {
 
 TEST_F(ControlTableTest, LaterRunsReadTheTrimmedSetupPath) {
   ::mkdir("CTL", 0777);
-  writeTable("CTL/_GSET.DBF", {{"REVISION", 'N', 6, 3}, {"ZARSETPATH", 'C', 45}},
-             {{"1.000", "   C:\\HOST\\  "}});
+  writeControlTable(control_table::kPath, 1.0, "   C:\\HOST\\  ");
   EngineContext context;
   Application application(context);
   openControlTable(application);

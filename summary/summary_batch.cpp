@@ -6,7 +6,7 @@ namespace {
 
 // A batch this large is committed at once, so that the memory of a run stays
 // bounded however many listings its area has.
-constexpr std::size_t kMaxPendingWords = std::size_t{1} << 18;
+constexpr std::size_t kMaxPendingWords = std::size_t{1} << 16;
 
 std::mutex openBatchMutex;
 SummaryBatch* openBatch = nullptr;

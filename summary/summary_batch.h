@@ -9,7 +9,7 @@
 // summary when it ends, normally or by an error, under the summary lock. A run killed before that
 // leaves the summary as it was: its entries for the replaced indexes no longer
 // match their files, and searches open those indexes as before. A batch that
-// grows past a quarter of a million words is committed early, so that the
+// grows past 65,536 words is committed early, so that the
 // memory of a run stays bounded.
 //
 // noteIndexed() may be called from several threads; without an open batch it

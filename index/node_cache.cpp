@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "index/file_manager.h"
+#include "index/spare_block.h"
 
 NodeCache::NodeCache(FileManager& file, int slots, std::int32_t nodeSize)
     : file_(file),
@@ -12,27 +13,10 @@ NodeCache::NodeCache(FileManager& file, int slots, std::int32_t nodeSize)
       offsets_(static_cast<std::size_t>(slots), -1),
       lastUse_(static_cast<std::size_t>(slots), 0) {}
 
-namespace {
-
-// The image block of the cache destroyed last, for the next cache of the
-// thread: a search opens hundreds of index files one after the other, each
-// with a tree cache of the same size.
-struct SpareImages {
-  std::unique_ptr<unsigned char[]> block;
-  std::size_t size = 0;
-};
-
-SpareImages& spareImages() {
-  thread_local SpareImages spare;
-  return spare;
-}
-
-}  // namespace
-
 NodeCache::~NodeCache() {
   if (images_) {
-    SpareImages& spare = spareImages();
-    spare.block = std::move(images_);
+    SpareBlock& spare = spareBlock<NodeCache>();
+    spare.bytes = std::move(images_);
     spare.size = offsets_.size() * static_cast<std::size_t>(nodeSize_);
   }
 }
@@ -119,9 +103,9 @@ int NodeCache::takeSlot(std::int32_t offset) {
 int NodeCache::newSlot() {
   if (!images_) {
     const std::size_t size = offsets_.size() * static_cast<std::size_t>(nodeSize_);
-    SpareImages& spare = spareImages();
-    if (spare.block && spare.size == size) {
-      images_ = std::move(spare.block);
+    SpareBlock& spare = spareBlock<NodeCache>();
+    if (spare.bytes && spare.size == size) {
+      images_ = std::move(spare.bytes);
     } else {
       images_ = std::make_unique_for_overwrite<unsigned char[]>(size);
     }

@@ -3,36 +3,26 @@
 #include <algorithm>
 #include <cstring>
 
+#include "index/spare_block.h"
 #include "kstbase/fd_io.h"
 
 namespace {
 
 constexpr std::size_t kFirstCapacity = 64 * 1024;
 
-// The buffer of the cache destroyed last, for the next cache of the thread.
-struct SpareBuffer {
-  std::unique_ptr<unsigned char[]> bytes;
-  std::size_t capacity = 0;
-};
-
-SpareBuffer& spareBuffer() {
-  thread_local SpareBuffer spare;
-  return spare;
-}
-
 }  // namespace
 
 ReadCache::ReadCache(int fd) : fd_(fd) {
-  SpareBuffer& spare = spareBuffer();
+  SpareBlock& spare = spareBlock<ReadCache>();
   bytes_ = std::move(spare.bytes);
-  capacity_ = bytes_ ? spare.capacity : 0;
+  capacity_ = bytes_ ? spare.size : 0;
 }
 
 ReadCache::~ReadCache() {
-  SpareBuffer& spare = spareBuffer();
-  if (bytes_ && capacity_ >= spare.capacity) {
+  SpareBlock& spare = spareBlock<ReadCache>();
+  if (bytes_ && capacity_ >= spare.size) {
     spare.bytes = std::move(bytes_);
-    spare.capacity = capacity_;
+    spare.size = capacity_;
   }
 }
 

@@ -20,6 +20,15 @@ std::unique_ptr<SummaryFile> openSummary(const char* dosPath) {
   return resolved == literal ? nullptr : SummaryFile::open(resolved);
 }
 
+SummaryLog openLog(const char* dosPath) {
+  const std::string literal = literalDosPath(dosPath);
+  SummaryLog log = SummaryFile::openLog(literal);
+  if (log.fileBytes > 0)
+    return log;
+  const std::string resolved = resolveDosPath(dosPath);
+  return resolved == literal ? std::move(log) : SummaryFile::openLog(resolved);
+}
+
 }  // namespace
 
 ListingSkipper::ListingSkipper(const std::vector<std::vector<std::string_view>>& requiredWords) {
@@ -37,10 +46,29 @@ ListingSkipper::ListingSkipper(const std::vector<std::vector<std::string_view>>&
       indexes.push_back(at->second);
     }
   }
-  for (const char* path : {summary_store::kAdditionsPath, summary_store::kSummaryPath}) {
-    Source source{openSummary(path), {}};
-    if (source.file && load(source, hashes))
-      sources_.push_back(std::move(source));
+  // The log's parts, the latest first, then the summary.
+  SummaryLog log = openLog(summary_store::kAdditionsPath);
+  std::vector<std::unique_ptr<SummaryFile>> files;
+  for (auto part = log.parts.rbegin(); part != log.parts.rend(); ++part)
+    files.push_back(std::move(*part));
+  files.push_back(openSummary(summary_store::kSummaryPath));
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    Source source{std::move(files[i]), {}};
+    if (!source.file || !load(source, hashes))
+      continue;
+    const auto at = static_cast<std::uint32_t>(sources_.size());
+    if (i + 1 == files.size()) {
+      summary_ = at;
+    } else {
+      // The listings of the log's parts by name: a part holds the few
+      // listings of one run, so one lookup here spares a search in each part.
+      const SummaryFile& file = *source.file;
+      for (std::uint32_t slot = 0; slot < file.slotCount(); ++slot) {
+        if (!file.slotName(slot).empty())
+          partSlots_[std::string(file.slotName(slot))].push_back({at, slot});
+      }
+    }
+    sources_.push_back(std::move(source));
   }
 }
 
@@ -78,23 +106,27 @@ bool ListingSkipper::mayMatch(const Source& source, std::uint32_t slot) const {
 bool ListingSkipper::canSkip(std::string_view listingName) const {
   if (!isPlainListingName(listingName))
     return false;  // no index path can be made of it
-  // The entries for the listing; the index is looked at only when one of them
-  // would let it be skipped.
-  std::optional<std::uint32_t> slots[2];
-  bool anySkips = false;
-  for (std::size_t i = 0; i < sources_.size(); ++i) {
-    slots[i] = sources_[i].file->liveSlot(listingName);
-    anySkips = anySkips || (slots[i] && !mayMatch(sources_[i], *slots[i]));
+  // The entries for the listing, the latest first; the index is looked at
+  // only when one of them would let it be skipped.
+  std::vector<SourceSlot> entries;
+  if (auto found = partSlots_.find(std::string(listingName)); found != partSlots_.end())
+    entries = found->second;
+  if (summary_) {
+    if (std::optional<std::uint32_t> slot = sources_[*summary_].file->liveSlot(listingName))
+      entries.push_back({*summary_, *slot});
   }
+  bool anySkips = false;
+  for (const SourceSlot& entry : entries)
+    anySkips = anySkips || !mayMatch(sources_[entry.source], entry.slot);
   if (!anySkips)
     return false;
   const std::optional<summary_format::FileIdentity> identity =
       fileIdentity(literalDosPath(indexPath(listingName)));
   if (!identity)
     return false;
-  for (std::size_t i = 0; i < sources_.size(); ++i) {
-    if (slots[i] && sources_[i].file->slotIdentity(*slots[i]) == *identity)
-      return !mayMatch(sources_[i], *slots[i]);
+  for (const SourceSlot& entry : entries) {
+    if (sources_[entry.source].file->slotIdentity(entry.slot) == *identity)
+      return !mayMatch(sources_[entry.source], entry.slot);
   }
   return false;
 }

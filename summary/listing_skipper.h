@@ -14,15 +14,18 @@
 // listing without an entry, a region that does not check out, an .NDX that is
 // missing, replaced, copied over or touched since.
 //
-// Both summary files are asked (summary_store.h), the recent additions first;
-// an entry counts only while its identity matches. Each file is read once per
-// request: its front, and one region for each distinct required word. Nothing
-// is written.
+// The parts of the log and the summary are asked (summary_store.h), the
+// latest first; an entry counts only while its identity matches. Each is read
+// once per request: its front, and one region for each distinct required
+// word. Nothing is written.
 #pragma once
 
 #include <cstdint>
 #include <memory>
+#include <optional>
+#include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 class SummaryFile;
@@ -45,10 +48,15 @@ class ListingSkipper {
     std::unique_ptr<SummaryFile> file;
     std::vector<std::vector<std::uint64_t>> words;  // per distinct word: a bitset of slots
   };
+  struct SourceSlot {
+    std::uint32_t source, slot;
+  };
   bool load(Source& source, const std::vector<std::uint64_t>& hashes);
   bool mayMatch(const Source& source, std::uint32_t slot) const;
 
-  std::vector<Source> sources_;
+  std::vector<Source> sources_;           // the log's parts, latest first, then the summary
+  std::optional<std::uint32_t> summary_;  // the summary's place in sources_
+  std::unordered_map<std::string, std::vector<SourceSlot>> partSlots_;  // by listing name
   // Per group with required words, the indexes of its distinct words.
   std::vector<std::vector<std::size_t>> groups_;
 };

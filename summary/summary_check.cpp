@@ -13,11 +13,11 @@ using namespace summary_format;
 
 namespace {
 
-SummaryFileCheck checkFile(const char* dosPath, std::unordered_set<std::string>& current) {
+SummaryFileCheck checkFile(const SummaryFile* file, std::string path, bool present,
+                           std::unordered_set<std::string>& current) {
   SummaryFileCheck check;
-  check.path = dosPath;
-  check.present = dosFileExists(dosPath);
-  std::unique_ptr<SummaryFile> file = SummaryFile::open(resolveDosPath(dosPath));
+  check.path = std::move(path);
+  check.present = present;
   if (!file) {
     if (check.present)
       check.problems.push_back("the header or tables are damaged or of another format");
@@ -97,8 +97,17 @@ SummaryFileCheck checkFile(const char* dosPath, std::unordered_set<std::string>&
 SummaryCheck checkSummary() {
   SummaryCheck check;
   std::unordered_set<std::string> current;
-  for (const char* path : {summary_store::kSummaryPath, summary_store::kAdditionsPath})
-    check.files.push_back(checkFile(path, current));
+  const char* summaryPath = summary_store::kSummaryPath;
+  std::unique_ptr<SummaryFile> summary = SummaryFile::open(resolveDosPath(summaryPath));
+  check.files.push_back(checkFile(summary.get(), summaryPath, dosFileExists(summaryPath), current));
+  const SummaryLog log = SummaryFile::openLog(resolveDosPath(summary_store::kAdditionsPath));
+  for (std::size_t i = 0; i < log.parts.size(); ++i) {
+    std::string path = summary_store::kAdditionsPath;
+    if (log.parts.size() > 1)
+      path += ", part " + std::to_string(i + 1) + " of " + std::to_string(log.parts.size());
+    check.files.push_back(checkFile(log.parts[i].get(), std::move(path), true, current));
+  }
+  check.ignoredLogBytes = log.fileBytes - log.soundBytes;
   for (const std::string& name : summary_store::indexedListings())
     check.unsummarised += current.contains(name) ? 0 : 1;
   return check;

@@ -26,8 +26,12 @@ struct SummaryFileCheck {
 };
 
 struct SummaryCheck {
-  std::vector<SummaryFileCheck> files;  // SUMMARY.DAT, SUMMARY.ADD
-  std::uint32_t unsummarised = 0;       // index files with no current entry
+  std::vector<SummaryFileCheck> files;  // SUMMARY.DAT, the parts of SUMMARY.ADD
+  // Bytes of SUMMARY.ADD after its last sound part: what an interrupted run
+  // left (searches ignore them, the next run cuts them off), or damage
+  // that hides the parts behind it.
+  std::uint64_t ignoredLogBytes = 0;
+  std::uint32_t unsummarised = 0;  // index files with no current entry
   bool sound() const {
     for (const SummaryFileCheck& file : files) {
       if (!file.problems.empty())
@@ -37,5 +41,5 @@ struct SummaryCheck {
   }
 };
 
-// Checks both summary files of the program folder that is current.
+// Checks the summary and the log of the program folder that is current.
 SummaryCheck checkSummary();

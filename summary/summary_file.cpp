@@ -13,6 +13,8 @@ namespace {
 
 // Enough for the front of a summary of a few hundred listings in one read.
 constexpr std::size_t kFirstRead = 64 * 1024;
+// A part of the log holds the listings of one run: a smaller first read.
+constexpr std::size_t kFirstPartRead = 16 * 1024;
 constexpr std::uint32_t kMaxSlots = 1u << 24;
 constexpr unsigned kMaxBucketBits = 24;
 
@@ -41,29 +43,73 @@ std::string_view nameIn(const unsigned char* slot) {
 
 }  // namespace
 
-std::unique_ptr<SummaryFile> SummaryFile::open(const std::string& linuxPath) {
+struct SummaryFile::Descriptor {
+  explicit Descriptor(int fd) : fd(fd) {}
+  ~Descriptor() { ::close(fd); }
+  Descriptor(const Descriptor&) = delete;
+  Descriptor& operator=(const Descriptor&) = delete;
+  int fd;
+};
+
+namespace {
+
+int openForReading(const std::string& linuxPath) {
   int fd;
   do {
     fd = ::open(linuxPath.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   } while (fd < 0 && errno == EINTR);
+  return fd;
+}
+
+}  // namespace
+
+std::unique_ptr<SummaryFile> SummaryFile::open(const std::string& linuxPath) {
+  const int fd = openForReading(linuxPath);
   if (fd < 0)
     return nullptr;
   std::unique_ptr<SummaryFile> file(new SummaryFile);
+  file->descriptor_ = std::make_shared<const Descriptor>(fd);
   file->fd_ = fd;
-  if (!file->readFront())
+  if (!file->readFront(kFirstRead, 0, true))
     return nullptr;
   return file;
 }
 
-SummaryFile::~SummaryFile() {
-  if (fd_ >= 0)
-    ::close(fd_);
+SummaryLog SummaryFile::openLog(const std::string& linuxPath) {
+  const int fd = openForReading(linuxPath);
+  if (fd < 0)
+    return {};
+  auto descriptor = std::make_shared<const Descriptor>(fd);
+  SummaryLog log = readLog(fd);
+  for (std::unique_ptr<SummaryFile>& part : log.parts)
+    part->descriptor_ = descriptor;
+  return log;
 }
 
-bool SummaryFile::readFront() {
-  front_.resize(kFirstRead);
+SummaryLog SummaryFile::readLog(int fd) {
+  SummaryLog log;
+  struct stat st;
+  if (::fstat(fd, &st) != 0)
+    return log;
+  log.fileBytes = static_cast<std::uint64_t>(st.st_size);
+  while (log.soundBytes < log.fileBytes) {
+    std::unique_ptr<SummaryFile> part(new SummaryFile);
+    part->fd_ = fd;
+    part->base_ = log.soundBytes;
+    if (!part->readFront(kFirstPartRead, log.fileBytes - log.soundBytes, false))
+      break;
+    log.soundBytes += part->fileSize();
+    log.parts.push_back(std::move(part));
+  }
+  return log;
+}
+
+SummaryFile::~SummaryFile() = default;
+
+bool SummaryFile::readFront(std::size_t firstRead, std::uint64_t length, bool whole) {
+  front_.resize(firstRead);
   std::size_t got = 0;
-  readAt(fd_, front_.data(), front_.size(), 0, &got);
+  readAt(fd_, front_.data(), front_.size(), base_, &got);
   if (got < kHeaderSize)
     return false;
   const auto* h = reinterpret_cast<const unsigned char*>(front_.data());
@@ -83,21 +129,22 @@ bool SummaryFile::readFront() {
   // The file must be as long as it says (a short first read tells the length
   // without asking), so that nothing is read or reserved beyond it.
   std::uint64_t actualSize = got;
-  if (got == kFirstRead) {
+  if (got == firstRead) {
+    actualSize = length;
     struct stat st;
-    if (::fstat(fd_, &st) != 0)
-      return false;
-    actualSize = static_cast<std::uint64_t>(st.st_size);
+    if (length == 0 && ::fstat(fd_, &st) == 0 && static_cast<std::uint64_t>(st.st_size) > base_)
+      actualSize = static_cast<std::uint64_t>(st.st_size) - base_;
   }
   // Every word entry takes at least 9 bytes: a writer sizes its buckets by
   // the word count, which must not ask for more than the file can hold.
-  if (fileSize_ != actualSize || frontSize > fileSize_ || wordCount_ > (fileSize_ - frontSize) / 9)
+  if ((whole ? fileSize_ != actualSize : fileSize_ > actualSize) || frontSize > fileSize_ ||
+      wordCount_ > (fileSize_ - frontSize) / 9)
     return false;
   if (frontSize <= got) {
     front_.resize(frontSize);
   } else {
     front_.resize(frontSize);
-    if (!readAt(fd_, front_.data() + got, frontSize - got, got))
+    if (!readAt(fd_, front_.data() + got, frontSize - got, base_ + got))
       return false;
   }
   h = reinterpret_cast<const unsigned char*>(front_.data());
@@ -172,7 +219,7 @@ bool SummaryFile::readRegion(std::uint32_t bucket, std::string& entries) const {
   const std::uint32_t start = bucketStart(bucket);
   const std::uint32_t end = bucketStart(bucket + 1);
   entries.resize(end - start);
-  if (!readAt(fd_, entries.data(), entries.size(), start))
+  if (!readAt(fd_, entries.data(), entries.size(), base_ + start))
     return false;
   const auto* bytes = reinterpret_cast<const unsigned char*>(entries.data());
   const std::size_t size = entries.size() - kRegionHashSize;

@@ -22,6 +22,12 @@ namespace summary_store {
 namespace {
 
 constexpr std::chrono::milliseconds kPollInterval{5};
+// A run appends its listings to the log as a part of their own, which costs
+// only their size. The log is merged into SUMMARY.DAT when a run would make
+// it longer than SUMMARY.DAT, and its parts into one when there are this many
+// (a search reads the front of every part and of SUMMARY.DAT, and merging
+// costs the size of the files merged).
+constexpr std::size_t kMaxParts = 16;
 constexpr std::string_view kIndexExtension = ".NDX";
 
 // The summary lock, held while the object lives.
@@ -70,9 +76,9 @@ int createTemp(const std::string& path) {
   return -1;
 }
 
-// Writes `old` and `additions` (either may be nullptr) with `listings` merged
-// in to the temporary file and renames it to finalPath.
-bool replaceFile(const SummaryFile* old, const SummaryFile* additions,
+// Writes `old` (may be nullptr) and `additions` with `listings` merged in to
+// the temporary file and renames it to finalPath.
+bool replaceFile(const SummaryFile* old, const std::vector<const SummaryFile*>& additions,
                  std::vector<SummaryListing> listings, const std::string& finalPath) {
   const std::string temp = resolveDosPath(kTempPath);
   const int fd = createTemp(temp);
@@ -81,7 +87,7 @@ bool replaceFile(const SummaryFile* old, const SummaryFile* additions,
   SummaryWrite result = writeSummary(fd, old, additions, listings);
   if (result == SummaryWrite::OldDamaged) {
     // A damaged file is dropped: its listings are opened until recorded again.
-    result = ::ftruncate(fd, 0) == 0 ? writeSummary(fd, nullptr, std::move(listings))
+    result = ::ftruncate(fd, 0) == 0 ? writeSummary(fd, nullptr, {}, std::move(listings))
                                      : SummaryWrite::WriteFailed;
   }
   const bool closed = ::close(fd) == 0;
@@ -118,16 +124,45 @@ bool commit(std::vector<SummaryListing> listings) {
   const std::string basePath = resolveDosPath(kSummaryPath);
   const std::string additionsPath = resolveDosPath(kAdditionsPath);
   std::unique_ptr<SummaryFile> base = SummaryFile::open(basePath);
-  std::unique_ptr<SummaryFile> additions = SummaryFile::open(additionsPath);
-  const std::uint64_t additionsBytes =
-      (additions ? additions->fileSize() : 0) + estimatedBytes(listings);
-  if (base && additionsBytes <= base->fileSize() / 4)
-    return replaceFile(additions.get(), nullptr, std::move(listings), additionsPath);
-  // Time to merge both files and the new listings (which win) into SUMMARY.DAT.
-  if (!replaceFile(base.get(), additions.get(), std::move(listings), basePath))
-    return false;
-  ::unlink(additionsPath.c_str());
-  return true;
+  // The log is written in place: only a plain file of its own, never through
+  // a link (anything else is replaced by the merge below).
+  int fd;
+  do {
+    fd = ::open(additionsPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0666);
+  } while (fd < 0 && errno == EINTR);
+  struct stat st;
+  if (fd >= 0 && (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))) {
+    ::close(fd);
+    fd = -1;
+  }
+  const SummaryLog log = fd >= 0 ? SummaryFile::readLog(fd) : SummaryLog{};
+  const std::uint64_t additionsBytes = log.soundBytes + estimatedBytes(listings);
+  std::vector<const SummaryFile*> parts;
+  for (const std::unique_ptr<SummaryFile>& part : log.parts)
+    parts.push_back(part.get());
+  if (fd >= 0 && base && additionsBytes <= base->fileSize()) {
+    if (log.parts.size() >= kMaxParts) {
+      // The log's parts and the new listings merged into a log of one part.
+      const bool merged = replaceFile(nullptr, parts, std::move(listings), additionsPath);
+      return ::close(fd) == 0 && merged;
+    }
+    // A part of its own at the end of the log, after what a killed run left.
+    bool appended =
+        log.fileBytes == log.soundBytes || ::ftruncate(fd, static_cast<off_t>(log.soundBytes)) == 0;
+    appended = appended && writeSummary(fd, nullptr, {}, std::move(listings), log.soundBytes) ==
+                               SummaryWrite::Written;
+    if (!appended)
+      (void)::ftruncate(fd, static_cast<off_t>(log.soundBytes));
+    return ::close(fd) == 0 && appended;
+  }
+  // Time to merge the summary, the log's parts and the new listings (which
+  // win) into a new SUMMARY.DAT; the log goes.
+  const bool merged = replaceFile(base.get(), parts, std::move(listings), basePath);
+  if (fd >= 0)
+    ::close(fd);
+  if (merged)
+    ::unlink(additionsPath.c_str());
+  return merged;
 }
 
 std::vector<std::string> indexedListings() {
@@ -158,8 +193,7 @@ bool rebuild() {
       listings.push_back(std::move(*listing));
   }
   SummaryLock lock;
-  if (!lock.held() ||
-      !replaceFile(nullptr, nullptr, std::move(listings), resolveDosPath(kSummaryPath)))
+  if (!lock.held() || !replaceFile(nullptr, {}, std::move(listings), resolveDosPath(kSummaryPath)))
     return false;
   const std::string additionsPath = resolveDosPath(kAdditionsPath);
   return ::unlink(additionsPath.c_str()) == 0 || errno == ENOENT;

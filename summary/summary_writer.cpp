@@ -4,8 +4,10 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <deque>
 #include <limits>
 #include <unordered_map>
+#include <utility>
 
 #include "summary/summary_file.h"
 
@@ -44,8 +46,9 @@ bool writeAll(int fd, const char* data, std::size_t size, std::uint64_t offset) 
 // The regions, written behind the front as they are filled.
 class RegionStream {
  public:
-  RegionStream(int fd, std::uint64_t start, unsigned bucketBits)
+  RegionStream(int fd, std::uint64_t at, std::uint64_t start, unsigned bucketBits)
       : fd_(fd),
+        at_(at),
         bucketBits_(bucketBits),
         written_(start),
         starts_{static_cast<std::uint32_t>(start)} {}
@@ -82,15 +85,16 @@ class RegionStream {
     }
   }
   void flush() {
-    if (ok_ && !writeAll(fd_, out_.data(), out_.size(), written_))
+    if (ok_ && !writeAll(fd_, out_.data(), out_.size(), at_ + written_))
       ok_ = false;
     written_ += out_.size();
     out_.clear();
   }
 
   int fd_;
+  std::uint64_t at_;  // where the summary starts in the file
   unsigned bucketBits_;
-  std::uint64_t written_;
+  std::uint64_t written_;  // from the summary's start
   std::vector<std::uint32_t> starts_;
   std::string out_;
   std::size_t regionAt_ = 0;
@@ -99,22 +103,46 @@ class RegionStream {
 };
 
 // Sorts by hash, keeping the order of equal hashes (so their slots stay
-// ascending): a byte-wise radix sort, several times faster than a comparison
-// sort for the hundred thousand pairs of a large run.
+// ascending). The hashes are evenly spread, so one counting pass on their top
+// bits, about as many buckets as pairs, leaves a pair or two per bucket, which
+// an insertion sort puts in order: two passes over the pairs, where a sort
+// digit by digit takes sixteen.
 void sortByHash(std::vector<Pair>& pairs) {
-  std::vector<Pair> spare(pairs.size());
-  for (int shift = 0; shift < 64; shift += 8) {
-    std::size_t counts[257] = {};
-    for (const Pair& pair : pairs)
-      ++counts[(pair.hash >> shift & 0xFF) + 1];
-    if (counts[1] == pairs.size())
-      continue;  // every hash has this byte 0
-    for (int i = 0; i < 256; ++i)
-      counts[i + 1] += counts[i];
-    for (const Pair& pair : pairs)
-      spare[counts[pair.hash >> shift & 0xFF]++] = pair;
-    pairs.swap(spare);
+  if (pairs.size() < 2)
+    return;
+  unsigned bits = 8;
+  while (bits < 22 && (std::size_t{1} << bits) < pairs.size())
+    ++bits;
+  const unsigned shift = 64 - bits;
+  // ends[b]: first where bucket b starts, after the scatter where it ends.
+  std::vector<std::uint32_t> ends(std::size_t{1} << bits, 0);
+  for (const Pair& pair : pairs)
+    ++ends[pair.hash >> shift];
+  std::uint32_t start = 0;
+  for (std::uint32_t& end : ends)
+    start += std::exchange(end, start);
+  std::vector<Pair> sorted(pairs.size());
+  for (const Pair& pair : pairs)
+    sorted[ends[pair.hash >> shift]++] = pair;
+  start = 0;
+  for (const std::uint32_t end : ends) {
+    if (end - start > 32) {
+      // Words chosen to share their top bits: no quadratic sort for them.
+      std::stable_sort(sorted.begin() + start, sorted.begin() + end,
+                       [](const Pair& a, const Pair& b) { return a.hash < b.hash; });
+      start = end;
+      continue;
+    }
+    for (std::uint32_t i = start + 1; i < end; ++i) {
+      const Pair pair = sorted[i];
+      std::uint32_t j = i;
+      for (; j > start && sorted[j - 1].hash > pair.hash; --j)
+        sorted[j] = sorted[j - 1];
+      sorted[j] = pair;
+    }
+    start = end;
   }
+  pairs.swap(sorted);
 }
 
 unsigned bucketBitsFor(std::uint64_t words) {
@@ -191,28 +219,40 @@ class EntryCursor {
 }  // namespace
 
 SummaryWrite writeSummary(int fd, const SummaryFile* old, std::vector<SummaryListing> listings) {
-  return writeSummary(fd, old, nullptr, std::move(listings));
+  return writeSummary(fd, old, static_cast<const SummaryFile*>(nullptr), std::move(listings));
 }
 
 SummaryWrite writeSummary(int fd, const SummaryFile* old, const SummaryFile* additions,
                           std::vector<SummaryListing> listings) {
+  std::vector<const SummaryFile*> parts;
+  if (additions != nullptr)
+    parts.push_back(additions);
+  return writeSummary(fd, old, parts, std::move(listings));
+}
+
+SummaryWrite writeSummary(int fd, const SummaryFile* old,
+                          const std::vector<const SummaryFile*>& additions,
+                          std::vector<SummaryListing> listings, std::uint64_t offset) {
   // The new listings, the last of each name, in the order given.
   std::unordered_map<std::string, std::size_t> latest;
   for (std::size_t i = 0; i < listings.size(); ++i) {
     if (!listings[i].name.empty() && listings[i].name.size() <= kNameSize)
       latest[listings[i].name] = i;
   }
-  std::unordered_map<std::string, std::uint32_t> added;  // kept listings of `additions`
-  const std::uint32_t addedSlots = additions != nullptr ? additions->slotCount() : 0;
-  for (std::uint32_t s = 0; s < addedSlots; ++s) {
-    std::string name(additions->slotName(s));
-    if (!name.empty() && !latest.contains(name))
-      added.emplace(std::move(name), s);
+  // Kept listings of the additions: the last part holding a name wins.
+  std::unordered_map<std::string, std::pair<std::size_t, std::uint32_t>> added;
+  for (std::size_t p = 0; p < additions.size(); ++p) {
+    for (std::uint32_t s = 0; s < additions[p]->slotCount(); ++s) {
+      std::string name(additions[p]->slotName(s));
+      if (!name.empty() && !latest.contains(name))
+        added.insert_or_assign(std::move(name), std::pair{p, s});
+    }
   }
 
   // The old slots: a slot whose name comes again is freed. When free slots
   // outnumber used ones, the used ones are renumbered without gaps. The
-  // additions' slots and the new listings follow, in this order.
+  // additions' slots (part after part) and the new listings follow, in this
+  // order.
   const std::uint32_t oldSlots = old != nullptr ? old->slotCount() : 0;
   auto keepsOld = [&](const std::string& name) {
     return !name.empty() && !latest.contains(name) && !added.contains(name);
@@ -233,11 +273,15 @@ SummaryWrite writeSummary(int fd, const SummaryFile* old, const SummaryFile* add
     renumbered[s] = static_cast<std::uint32_t>(slots.size());
     slots.push_back(keep ? Slot{std::move(name), old->slotIdentity(s)} : Slot{});
   }
-  std::vector<std::uint32_t> addedRenumbered(addedSlots, kNone);
-  for (std::uint32_t s = 0; s < addedSlots; ++s) {
-    if (added.contains(std::string(additions->slotName(s)))) {
-      addedRenumbered[s] = static_cast<std::uint32_t>(slots.size());
-      slots.push_back({std::string(additions->slotName(s)), additions->slotIdentity(s)});
+  std::vector<std::vector<std::uint32_t>> addedRenumbered(additions.size());
+  for (std::size_t p = 0; p < additions.size(); ++p) {
+    addedRenumbered[p].assign(additions[p]->slotCount(), kNone);
+    for (std::uint32_t s = 0; s < additions[p]->slotCount(); ++s) {
+      auto found = added.find(std::string(additions[p]->slotName(s)));
+      if (found != added.end() && found->second == std::pair{p, s}) {
+        addedRenumbered[p][s] = static_cast<std::uint32_t>(slots.size());
+        slots.push_back({found->first, additions[p]->slotIdentity(s)});
+      }
     }
   }
   std::vector<Pair> pairs;
@@ -262,36 +306,47 @@ SummaryWrite writeSummary(int fd, const SummaryFile* old, const SummaryFile* add
   std::sort(nameOrder.begin(), nameOrder.end(),
             [&](std::uint32_t a, std::uint32_t b) { return slots[a].name < slots[b].name; });
 
-  std::uint64_t words =
-      (old != nullptr ? old->wordCount() : 0) + (additions != nullptr ? additions->wordCount() : 0);
+  std::uint64_t words = old != nullptr ? old->wordCount() : 0;
+  for (const SummaryFile* part : additions)
+    words += part->wordCount();
   for (std::size_t i = 0; i < pairs.size(); ++i)
     words += i == 0 || pairs[i].hash != pairs[i - 1].hash ? 1 : 0;
   const unsigned bucketBits = bucketBitsFor(words);
   const std::size_t frontSize = kHeaderSize + slots.size() * kSlotSize + nameOrder.size() * 4 +
                                 ((std::size_t{1} << bucketBits) + 1) * 4;
 
-  // The words: the entries of both files and the new pairs merged in hash
+  // The words: the entries of every file and the new pairs merged in hash
   // order. For each word, the slots from the additions and from the new
   // listings come after every old slot, in this order, so that an old entry
   // only needs them appended.
-  RegionStream regions(fd, frontSize, bucketBits);
-  EntryCursor oldWords(old), addedWords(additions);
+  RegionStream regions(fd, offset, frontSize, bucketBits);
+  EntryCursor oldWords(old);
+  std::deque<EntryCursor> addedWords;  // never moved: each reads from its own region
+  for (const SummaryFile* part : additions)
+    addedWords.emplace_back(part);
   std::size_t next = 0;
   std::string encoded;
   std::vector<std::uint32_t> gained, slotList, decoded;
   for (;;) {
-    const std::uint64_t hash =
-        std::min({oldWords.hash(), addedWords.hash(),
-                  next < pairs.size() ? pairs[next].hash : EntryCursor::kNoHash});
-    if (oldWords.atEnd() && addedWords.atEnd() && next == pairs.size())
+    std::uint64_t hash =
+        std::min(oldWords.hash(), next < pairs.size() ? pairs[next].hash : EntryCursor::kNoHash);
+    bool atEnd = oldWords.atEnd() && next == pairs.size();
+    for (const EntryCursor& part : addedWords) {
+      hash = std::min(hash, part.hash());
+      atEnd = atEnd && part.atEnd();
+    }
+    if (atEnd)
       break;
     gained.clear();
-    for (; !addedWords.atEnd() && addedWords.hash() == hash; addedWords.advance()) {
-      if (!decodeSlots(addedWords.entry(), addedSlots, decoded))
-        return SummaryWrite::OldDamaged;
-      for (std::uint32_t slot : decoded) {
-        if (addedRenumbered[slot] != kNone)
-          gained.push_back(addedRenumbered[slot]);
+    for (std::size_t p = 0; p < addedWords.size(); ++p) {
+      EntryCursor& part = addedWords[p];
+      for (; !part.atEnd() && part.hash() == hash; part.advance()) {
+        if (!decodeSlots(part.entry(), additions[p]->slotCount(), decoded))
+          return SummaryWrite::OldDamaged;
+        for (std::uint32_t slot : decoded) {
+          if (addedRenumbered[p][slot] != kNone)
+            gained.push_back(addedRenumbered[p][slot]);
+        }
       }
     }
     for (; next < pairs.size() && pairs[next].hash == hash; ++next)
@@ -324,7 +379,8 @@ SummaryWrite writeSummary(int fd, const SummaryFile* old, const SummaryFile* add
     if (!encoded.empty())
       regions.add(hash, encoded);
   }
-  if (oldWords.damaged() || addedWords.damaged())
+  if (oldWords.damaged() || std::any_of(addedWords.begin(), addedWords.end(),
+                                        [](const EntryCursor& part) { return part.damaged(); }))
     return SummaryWrite::OldDamaged;
   if (!regions.finish())
     return SummaryWrite::WriteFailed;
@@ -354,8 +410,8 @@ SummaryWrite writeSummary(int fd, const SummaryFile* old, const SummaryFile* add
   }
   put64(f + kFrontHashAt,
         bytesHash(f + kHeaderSize, frontSize - kHeaderSize, bytesHash(f, kFrontHashAt)));
-  return writeAll(fd, front.data(), front.size(), 0) ? SummaryWrite::Written
-                                                     : SummaryWrite::WriteFailed;
+  return writeAll(fd, front.data(), front.size(), offset) ? SummaryWrite::Written
+                                                          : SummaryWrite::WriteFailed;
 }
 
 std::optional<std::vector<SummaryListing>> readListings(const SummaryFile& file) {

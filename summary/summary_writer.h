@@ -66,6 +66,7 @@
 // 00 00), and the region's hash; fileSize 192 + 10 + 10 + 8 = 220.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -92,6 +93,12 @@ SummaryWrite writeSummary(int fd, const SummaryFile* old, std::vector<SummaryLis
 // memory for the slots and one region of each file, not for their words.
 SummaryWrite writeSummary(int fd, const SummaryFile* old, const SummaryFile* additions,
                           std::vector<SummaryListing> listings);
+// As above with several additions, a later one winning over an earlier one for
+// a name, and the summary written at byte `offset` of the file (its offsets still
+// count from its own first byte, as in a part of the log, summary_store.h).
+SummaryWrite writeSummary(int fd, const SummaryFile* old,
+                          const std::vector<const SummaryFile*>& additions,
+                          std::vector<SummaryListing> listings, std::uint64_t offset = 0);
 
 // Every listing of a summary with the hashes of its words (in no order);
 // nothing when a region is damaged.

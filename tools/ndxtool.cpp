@@ -102,6 +102,11 @@ int summaryCommand(std::string_view command, const char* folder) {
                   file.words, static_cast<unsigned long long>(file.bytes));
     }
   }
+  if (check.ignoredLogBytes > 0) {
+    std::printf("%s: %llu bytes after the last sound part are ignored\n",
+                summary_store::kAdditionsPath,
+                static_cast<unsigned long long>(check.ignoredLogBytes));
+  }
   std::printf("%u index files without a current entry: searches open them\n", check.unsummarised);
   return check.sound() ? 0 : 1;
 }

@@ -15,6 +15,7 @@
 #include "search/search_request.h"
 #include "summary/listing_skipper.h"
 #include "summary/summary_batch.h"
+#include "summary/summary_file.h"
 #include "summary/summary_store.h"
 #include "tests/search/search_fixture.h"
 
@@ -176,8 +177,65 @@ TEST_F(SummarySearchTest, ResponsesAreThoseOfASearchWithoutTheSummary) {
   EXPECT_NE(answer("chess\n" + listings).find("QL000002.DBF Games again"), std::string::npos);
 }
 
+// Runs after the first append parts to the log (SUMMARY.ADD); a listing
+// recorded again in a later part is judged by the entry that matches its
+// index. What an interrupted append leaves at the end of the log is ignored,
+// and cut off by the next run. Enough runs merge the log's parts into one,
+// and the log into SUMMARY.DAT.
+TEST_F(SummarySearchTest, RunsAppendToTheLogWhichIsMergedInTurn) {
+  const std::vector<std::vector<std::string_view>> modem = {{"MODEM"}}, chess = {{"CHESS"}};
+  auto parts = [] {
+    return SummaryFile::openLog(literalDosPath(summary_store::kAdditionsPath)).parts.size();
+  };
+  buildIndex("QL000001", kModems);
+  buildIndex("QL000002", kGames);
+  buildIndex("QL000003", {{5, "modem chess zip"}});
+  record({"QL000001", "QL000002", "QL000003"});
+  EXPECT_EQ(parts(), 0u);
+  const Records chessOnly = {{1, "chess board"}, {4, "zip chess"}};
+  buildIndex("QL000001", chessOnly);  // now chess, no longer modem
+  record({"QL000001"});
+  EXPECT_EQ(parts(), 1u);
+  EXPECT_TRUE(skips(modem, "QL000001"));
+  EXPECT_FALSE(skips(chess, "QL000001"));
+
+  // An append cut short: the bytes behind the sound part are passed over.
+  const std::string log = literalDosPath(summary_store::kAdditionsPath);
+  const std::string sound = readFileBytes(log);
+  writeFileBytes(log, sound + sound.substr(0, sound.size() / 2));
+  EXPECT_EQ(parts(), 1u);
+  EXPECT_TRUE(skips(modem, "QL000001"));
+  buildIndex("QL000002", kModems);
+  record({"QL000002"});
+  EXPECT_EQ(parts(), 2u);
+  EXPECT_EQ(readFileBytes(log).substr(0, sound.size()), sound);
+  EXPECT_TRUE(skips(chess, "QL000002"));
+  EXPECT_TRUE(skips(modem, "QL000001"));
+
+  // Many small runs: the parts are merged into one now and then, and the
+  // log into the summary when it outgrows it; every entry stays right.
+  std::size_t most = 0;
+  bool merged = false;
+  for (int run = 0; run < 40; ++run) {
+    const std::string listing = "QL00001" + std::to_string(run % 10);
+    Records records;
+    for (int r = 1; r <= 30; ++r)
+      records.emplace_back(r, "word" + std::to_string(run * 100 + r) + (run % 2 ? " modem" : ""));
+    buildIndex(listing, records);
+    record({listing});
+    most = std::max(most, parts());
+    merged = merged || !dosFileExists(summary_store::kAdditionsPath);
+    EXPECT_EQ(skips(modem, listing), run % 2 == 0) << run;
+    EXPECT_FALSE(skips({{"WORD" + std::to_string(run * 100 + 1)}}, listing)) << run;
+  }
+  EXPECT_EQ(most, 16u);
+  EXPECT_TRUE(merged);
+  EXPECT_TRUE(skips(modem, "QL000001"));
+  EXPECT_FALSE(skips(chess, "QL000001"));
+}
+
 // Random listings and requests; some indexes are rebuilt after they were
-// recorded, some recorded by a later run (the additions file), some never.
+// recorded, some recorded by a later run (a part of the log), some never.
 TEST_F(SummarySearchTest, RandomRequestsGiveTheSameResponseWithAndWithoutTheSummary) {
   std::mt19937 random(20260115);
   const std::vector<std::string> vocabulary = {"modem",
@@ -207,7 +265,7 @@ TEST_F(SummarySearchTest, RandomRequestsGiveTheSameResponseWithAndWithoutTheSumm
     }
     buildIndex(listingName(i), records);
   };
-  for (int round = 0; round < 4; ++round) {
+  for (int round = 0; round < 24; ++round) {
     std::vector<std::string> recorded;
     for (int i = 0; i < 10; ++i) {
       if (round == 0 || random() % 3 == 0) {
@@ -217,7 +275,7 @@ TEST_F(SummarySearchTest, RandomRequestsGiveTheSameResponseWithAndWithoutTheSumm
       }
     }
     record(recorded);
-    for (int request = 0; request < 25; ++request) {
+    for (int request = 0; request < 10; ++request) {
       std::string text;
       for (int g = 0; g < 1 + static_cast<int>(random() % 3); ++g) {
         text += word();

@@ -131,6 +131,32 @@ TEST_F(SummaryFileTest, MergedRunsHoldTheLatestWordsOfEveryListing) {
   EXPECT_LE(largestSlotCount, 2 * model.size() + 64 + 12);
 }
 
+// Hashes crowded into few values of their top bits (small numbers), and the
+// same hashes held by several listings, as a run may give the writer's sort:
+// every word must still find exactly its listings.
+TEST_F(SummaryFileTest, CrowdedHashesFindExactlyTheirListings) {
+  std::mt19937 random(7);
+  std::map<std::uint64_t, std::set<std::uint32_t>> expected;  // hash -> slots
+  std::vector<SummaryListing> run;
+  for (std::uint32_t n = 0; n < 4; ++n) {
+    std::vector<std::uint64_t> hashes;
+    for (int w = 0; w < 3000; ++w) {
+      const std::uint64_t hash = n % 2 ? random() % 5000 : random() << 20;
+      hashes.push_back(hash);
+      expected[hash].insert(n);
+    }
+    run.push_back(listing("QL00000" + std::to_string(n + 1), hashes));
+  }
+  ASSERT_EQ(write(0, std::move(run)), SummaryWrite::Written);
+  std::unique_ptr<SummaryFile> file = SummaryFile::open(path(0));
+  ASSERT_TRUE(file);
+  std::vector<std::uint32_t> slots;
+  for (const auto& [hash, holders] : expected) {
+    ASSERT_TRUE(file->slotsOf(hash, slots));
+    ASSERT_EQ(std::set<std::uint32_t>(slots.begin(), slots.end()), holders) << hash;
+  }
+}
+
 TEST_F(SummaryFileTest, DamageIsFoundNeverTrusted) {
   ASSERT_EQ(write(0, {listing("QL000001", {wordHash("MODEM"), wordHash("ZIP")})}),
             SummaryWrite::Written);

@@ -9,6 +9,8 @@
 //      about QL000001, whose index exists;
 //   2. read whole (readListings);
 //   3. merged with one new listing the way an indexing run merges (writeSummary).
+// The version with sound hashes is also written twice over as the log,
+// INDEXES\SUMMARY.ADD, asked as a search asks it and its parts merged.
 // Nothing may crash, hang or grow without bound. A search must never skip
 // QL000001 for its own words (the fuzzed summary cannot know the index's
 // identity), and a merge that reports success must give a file that opens and
@@ -36,6 +38,7 @@ namespace {
 using namespace summary_format;
 
 constexpr const char* kSummary = "INDEXES/SUMMARY.DAT";
+constexpr const char* kLog = "INDEXES/SUMMARY.ADD";
 constexpr const char* kMerged = "INDEXES/SUMMARY.TMP";
 
 // The input with its hashes recomputed where the header and bucket table
@@ -138,6 +141,29 @@ void tryVersion(const std::string& bytes) {
   askAsASearch(printableRuns(bytes));
   if (std::unique_ptr<SummaryFile> file = SummaryFile::open(kSummary))
     mergeOneListing(*file);
+  ::unlink(kSummary);
+}
+
+// The same bytes twice over as the log: its parts as a search reads them,
+// and all of them merged the way a run merges the log.
+void tryAsLog(const std::string& bytes) {
+  const std::string log = bytes + bytes;
+  fuzz::writeFile(kLog, reinterpret_cast<const std::uint8_t*>(log.data()), log.size());
+  askAsASearch(printableRuns(bytes));
+  const SummaryLog parts = SummaryFile::openLog(kLog);
+  if (parts.soundBytes > parts.fileBytes || parts.parts.size() > 2)
+    fuzz::fail("the log has parts beyond its end");
+  std::vector<const SummaryFile*> additions;
+  for (const std::unique_ptr<SummaryFile>& part : parts.parts)
+    additions.push_back(part.get());
+  const int fd = ::open(kMerged, O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  if (fd < 0)
+    fuzz::fail("cannot create the merged file");
+  const SummaryWrite result = writeSummary(fd, nullptr, additions, {});
+  ::close(fd);
+  if (result == SummaryWrite::Written && !SummaryFile::open(kMerged))
+    fuzz::fail("a merged log does not open");
+  ::unlink(kLog);
 }
 
 }  // namespace
@@ -153,6 +179,8 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string bytes(reinterpret_cast<const char*>(data), size);
   tryVersion(bytes);
-  tryVersion(withSoundHashes(bytes));
+  const std::string sound = withSoundHashes(bytes);
+  tryVersion(sound);
+  tryAsLog(sound);
   return 0;
 }

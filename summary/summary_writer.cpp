@@ -126,19 +126,20 @@ void sortByHash(std::vector<Pair>& pairs) {
     sorted[ends[pair.hash >> shift]++] = pair;
   start = 0;
   for (const std::uint32_t end : ends) {
-    if (end - start > 32) {
-      // Words chosen to share their top bits: no quadratic sort for them.
-      std::stable_sort(sorted.begin() + start, sorted.begin() + end,
-                       [](const Pair& a, const Pair& b) { return a.hash < b.hash; });
-      start = end;
-      continue;
-    }
-    for (std::uint32_t i = start + 1; i < end; ++i) {
+    // Equal hashes (one word of several listings) cost nothing here; words
+    // chosen to share their top bits would cost a quadratic number of moves,
+    // so past a budget the bucket is sorted by a stable sort instead.
+    std::size_t budget = 4 * std::size_t{end - start} + 64;
+    for (std::uint32_t i = start + 1; i < end && budget > 0; ++i) {
       const Pair pair = sorted[i];
       std::uint32_t j = i;
-      for (; j > start && sorted[j - 1].hash > pair.hash; --j)
+      for (; j > start && sorted[j - 1].hash > pair.hash && budget > 0; --j, --budget)
         sorted[j] = sorted[j - 1];
       sorted[j] = pair;
+    }
+    if (budget == 0) {
+      std::stable_sort(sorted.begin() + start, sorted.begin() + end,
+                       [](const Pair& a, const Pair& b) { return a.hash < b.hash; });
     }
     start = end;
   }

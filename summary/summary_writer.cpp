@@ -4,8 +4,8 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <deque>
 #include <limits>
+#include <memory>
 #include <unordered_map>
 #include <utility>
 
@@ -322,9 +322,10 @@ SummaryWrite writeSummary(int fd, const SummaryFile* old,
   // only needs them appended.
   RegionStream regions(fd, offset, frontSize, bucketBits);
   EntryCursor oldWords(old);
-  std::deque<EntryCursor> addedWords;  // never moved: each reads from its own region
+  // Each cursor reads from a region of its own, so it is never moved.
+  std::vector<std::unique_ptr<EntryCursor>> addedWords;
   for (const SummaryFile* part : additions)
-    addedWords.emplace_back(part);
+    addedWords.push_back(std::make_unique<EntryCursor>(part));
   std::size_t next = 0;
   std::string encoded;
   std::vector<std::uint32_t> gained, slotList, decoded;
@@ -332,15 +333,15 @@ SummaryWrite writeSummary(int fd, const SummaryFile* old,
     std::uint64_t hash =
         std::min(oldWords.hash(), next < pairs.size() ? pairs[next].hash : EntryCursor::kNoHash);
     bool atEnd = oldWords.atEnd() && next == pairs.size();
-    for (const EntryCursor& part : addedWords) {
-      hash = std::min(hash, part.hash());
-      atEnd = atEnd && part.atEnd();
+    for (const std::unique_ptr<EntryCursor>& part : addedWords) {
+      hash = std::min(hash, part->hash());
+      atEnd = atEnd && part->atEnd();
     }
     if (atEnd)
       break;
     gained.clear();
     for (std::size_t p = 0; p < addedWords.size(); ++p) {
-      EntryCursor& part = addedWords[p];
+      EntryCursor& part = *addedWords[p];
       for (; !part.atEnd() && part.hash() == hash; part.advance()) {
         if (!decodeSlots(part.entry(), additions[p]->slotCount(), decoded))
           return SummaryWrite::OldDamaged;
@@ -380,8 +381,9 @@ SummaryWrite writeSummary(int fd, const SummaryFile* old,
     if (!encoded.empty())
       regions.add(hash, encoded);
   }
-  if (oldWords.damaged() || std::any_of(addedWords.begin(), addedWords.end(),
-                                        [](const EntryCursor& part) { return part.damaged(); }))
+  if (oldWords.damaged() ||
+      std::any_of(addedWords.begin(), addedWords.end(),
+                  [](const std::unique_ptr<EntryCursor>& part) { return part->damaged(); }))
     return SummaryWrite::OldDamaged;
   if (!regions.finish())
     return SummaryWrite::WriteFailed;

@@ -135,6 +135,16 @@ std::size_t varintSize(std::uint64_t value) {
   return size;
 }
 
+// putVarint into memory already sized for it; returns the byte after it.
+unsigned char* writeVarint(unsigned char* p, std::uint64_t value) {
+  while (value >= 0x80) {
+    *p++ = static_cast<unsigned char>(value | 0x80);
+    value >>= 7;
+  }
+  *p++ = static_cast<unsigned char>(value);
+  return p;
+}
+
 void putHash(std::string& out, std::uint64_t hash) {
   unsigned char number[8];
   put64(number, hash);
@@ -154,17 +164,23 @@ void encodeEntry(std::uint64_t hash, const std::vector<std::uint32_t>& slots, st
   for (std::size_t i = 0; i < slots.size(); ++i)
     listBytes += varintSize(i == 0 ? slots[i] : slots[i] - slots[i - 1] - 1);
   const std::size_t bitmapBytes = slots.empty() ? 0 : slots.back() / 8 + 1;
-  putHash(out, hash);
-  if (bitmapBytes < listBytes) {
-    putVarint(out, std::uint64_t{bitmapBytes} << 1 | 1);
-    const std::size_t at = out.size();
-    out.append(bitmapBytes, '\0');
-    setBits(out, at, slots);
+  const bool bitmap = bitmapBytes < listBytes;
+  const std::size_t payload = bitmap ? bitmapBytes : listBytes;
+  const std::uint64_t lengthKind = std::uint64_t{payload} << 1 | (bitmap ? 1 : 0);
+  // The entry's size is known: one resize, then the bytes in place (this is
+  // the writer's inner loop, a call for every word of every run).
+  const std::size_t at = out.size();
+  out.resize(at + 8 + varintSize(lengthKind) + payload);
+  auto* p = reinterpret_cast<unsigned char*>(out.data()) + at;
+  put64(p, hash);
+  p = writeVarint(p + 8, lengthKind);
+  if (bitmap) {
+    for (std::uint32_t slot : slots)
+      p[slot / 8] = static_cast<unsigned char>(p[slot / 8] | 1 << (slot % 8));
     return;
   }
-  putVarint(out, std::uint64_t{listBytes} << 1);
   for (std::size_t i = 0; i < slots.size(); ++i)
-    putVarint(out, i == 0 ? slots[i] : slots[i] - slots[i - 1] - 1);
+    p = writeVarint(p, i == 0 ? slots[i] : slots[i] - slots[i - 1] - 1);
 }
 
 bool appendEntry(const WordEntry& entry, const std::vector<std::uint32_t>& added,

@@ -53,10 +53,12 @@ class RegionStream {
         written_(start),
         starts_{static_cast<std::uint32_t>(start)} {}
 
-  void add(std::uint64_t hash, std::string_view stored) {
+  // Where the entry of `hash` (the next word in hash order) is to be
+  // appended; its region is opened.
+  std::string& entry(std::uint64_t hash) {
     closeRegionsBefore(bucketOf(hash, bucketBits_));
-    out_ += stored;
     ++words_;
+    return out_;
   }
   // Closes the last regions; false when a write failed or the file grew too large.
   bool finish() {
@@ -327,7 +329,6 @@ SummaryWrite writeSummary(int fd, const SummaryFile* old,
   for (const SummaryFile* part : additions)
     addedWords.push_back(std::make_unique<EntryCursor>(part));
   std::size_t next = 0;
-  std::string encoded;
   std::vector<std::uint32_t> gained, slotList, decoded;
   for (;;) {
     std::uint64_t hash =
@@ -353,13 +354,13 @@ SummaryWrite writeSummary(int fd, const SummaryFile* old,
     }
     for (; next < pairs.size() && pairs[next].hash == hash; ++next)
       gained.push_back(pairs[next].slot);
-    encoded.clear();
     if (!oldWords.atEnd() && oldWords.hash() == hash) {
       const WordEntry& entry = oldWords.entry();
       if (!compact && gained.empty()) {
-        regions.add(hash, entry.stored);
+        regions.entry(hash) += entry.stored;
       } else if (!compact) {
-        if (!appendEntry(entry, gained, static_cast<std::uint32_t>(slots.size()), encoded))
+        if (!appendEntry(entry, gained, static_cast<std::uint32_t>(slots.size()),
+                         regions.entry(hash)))
           return SummaryWrite::OldDamaged;
       } else {
         if (!decodeSlots(entry, oldSlots, slotList))
@@ -372,14 +373,12 @@ SummaryWrite writeSummary(int fd, const SummaryFile* old,
         slotList.resize(used);
         slotList.insert(slotList.end(), gained.begin(), gained.end());
         if (!slotList.empty())
-          encodeEntry(hash, slotList, encoded);
+          encodeEntry(hash, slotList, regions.entry(hash));
       }
       oldWords.advance();
     } else if (!gained.empty()) {
-      encodeEntry(hash, gained, encoded);
+      encodeEntry(hash, gained, regions.entry(hash));
     }
-    if (!encoded.empty())
-      regions.add(hash, encoded);
   }
   if (oldWords.damaged() ||
       std::any_of(addedWords.begin(), addedWords.end(),

@@ -4,6 +4,8 @@
 //                [--seed S] [--work DIR]
 //
 // DIR is a program folder whose INDEXES tree the indexer built. The bench
+// copies its index files into the work folder and writes their listing
+// summary there (summary_store::rebuild, as ndxtool summary rebuild does),
 // reads every index file (ndx_words.h), gives FTS5 exactly those keys (one
 // contentless row per listing record, detail=none, columnsize=0), makes N
 // requests (bench_requests.h) plus one whose word occurs in 100,000 records of
@@ -39,6 +41,7 @@
 #include "bench/ndx_words.h"
 #include "index/index_file.h"
 #include "kstbase/console_log.h"
+#include "summary/summary_store.h"
 
 extern char** environ;
 
@@ -320,6 +323,11 @@ int main(int argc, char** argv) {
   }
   std::printf("corpus: %zu listings, %zu (word, record) pairs; big listing %s, word %s\n",
               ordinary.size(), occurrences, corpus[big].name.c_str(), bigWord.c_str());
+  // The copies' listing summary, as indexing leaves one beside the indexes it
+  // builds (the copies have identities of their own, so the host's summary
+  // would not describe them): what an operator does after copying indexes in.
+  if (!summary_store::rebuild())
+    fail("cannot write the listing summary of " + o.work);
 
   std::size_t rows = 0;
   double build = buildFts(corpus, rows);

@@ -10,6 +10,7 @@
 #include "kstbase/system_error.h"
 #include "kstbase/text.h"
 #include "search/listing_search.h"
+#include "search/ordered_jobs.h"
 #include "search/response.h"
 #include "summary/listing_skipper.h"
 
@@ -42,24 +43,20 @@ std::vector<std::vector<std::string_view>> requiredWords(const QuerySet& query) 
   return words;
 }
 
-// Writes the listing's block; the hit lines go to `lines`.
-void answerListing(const SearchDirectory& directory, const QuerySet& query, ListingSearch& search,
-                   const ListingSkipper& summary, ResponseOutput& out, Written& lines) {
-  if (summary.canSkip(directory.name))
-    return;  // the summary shows that its index cannot give a hit
+// The hit lines of the listing's index, empty when it has no hit or no index
+// file; an error of the index is raised with the index's path.
+std::string hitLines(const SearchDirectory& directory, const QuerySet& query) {
+  thread_local ListingSearch search;
   const std::string path = indexPath(directory.name);
   try {
     std::unique_ptr<IndexFile> index = IndexFile::openForSearch(path);
     if (!index)
-      return;  // no index file
+      return {};  // no index file
     const std::vector<ListingSearch::Hit>& hits = search.run(query, *index);
     index->close();
-    if (hits.empty())
-      return;
-    writeBlockHeader(out, directory.name, directory.description);
-    lines.from = out.size();
-    writeHitLines(out, hits, query);
-    lines.length = out.size() - lines.from;
+    ResponseText lines;
+    writeHitLines(lines, hits, query);
+    return lines.take();
   } catch (const FileError& error) {
     throw SystemError(path + ": " + error.what());
   } catch (const InternalError& error) {
@@ -101,19 +98,52 @@ void SearchRequest::readRequest(const std::string& name) {
 
 void SearchRequest::evaluate(ResponseOutput& out) {
   consoleLog() << "Checking Indexes." << ConsoleLog::endl;
-  ListingSearch search;
   const ListingSkipper summary(requiredWords(query_));
-  // A listing named again gets the hit lines written for it the first time.
-  std::unordered_map<std::string_view, Written> answered;
-  for (const SearchDirectory& directory : directories_) {
-    auto [earlier, first] = answered.try_emplace(directory.name);
-    if (first) {
-      answerListing(directory, query_, search, summary, out, earlier->second);
-    } else if (earlier->second.length > 0) {
-      writeBlockHeader(out, directory.name, directory.description);
-      out.appendEarlier(earlier->second.from, earlier->second.length);
+  // Each listing's index is opened once, when first named, unless the
+  // summary shows that it cannot give a hit; a listing named again gets the
+  // hit lines written for it the first time.
+  constexpr std::size_t kNotOpened = static_cast<std::size_t>(-1);
+  std::vector<std::size_t> firstNamed(directories_.size());  // by directory
+  std::vector<std::size_t> opened;                           // by job: directory
+  {
+    std::unordered_map<std::string_view, std::size_t> first;
+    for (std::size_t d = 0; d < directories_.size(); ++d) {
+      auto [earlier, added] = first.try_emplace(directories_[d].name, d);
+      firstNamed[d] = earlier->second;
+      if (added && !summary.canSkip(directories_[d].name))
+        opened.push_back(d);
     }
   }
+  std::vector<Written> written(directories_.size());
+  std::vector<std::string> lines(opened.size());
+  std::size_t next = 0;  // the next directory to write
+  // Writes the blocks of the directories before `end`; `job` is the job of
+  // directory end - 1, or kNotOpened.
+  auto writeUpTo = [&](std::size_t end, std::size_t job) {
+    for (; next < end; ++next) {
+      const SearchDirectory& directory = directories_[next];
+      const std::size_t first = firstNamed[next];
+      if (first != next) {
+        if (written[first].length > 0) {
+          writeBlockHeader(out, directory.name, directory.description);
+          out.appendEarlier(written[first].from, written[first].length);
+        }
+      } else if (job != kNotOpened && next + 1 == end && !lines[job].empty()) {
+        writeBlockHeader(out, directory.name, directory.description);
+        written[next].from = out.size();
+        out.append(lines[job]);
+        written[next].length = out.size() - written[next].from;
+        std::string().swap(lines[job]);
+      }
+    }
+  };
+  OrderedJobs jobs;
+  jobs.count = opened.size();
+  jobs.threads = searchThreads(opened.size());
+  jobs.run = [&](std::size_t job) { lines[job] = hitLines(directories_[opened[job]], query_); };
+  jobs.emit = [&](std::size_t job) { writeUpTo(opened[job] + 1, job); };
+  runInOrder(jobs);
+  writeUpTo(directories_.size(), kNotOpened);
 }
 
 void runSearchRequest(const std::string& upperCasedName) {

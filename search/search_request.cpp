@@ -1,9 +1,11 @@
 #include "search/search_request.h"
 
+#include <optional>
 #include <unordered_map>
 
 #include "index/index_file.h"
 #include "index/index_path.h"
+#include "index/open_folders.h"
 #include "index/storage_error.h"
 #include "kstbase/console_log.h"
 #include "kstbase/dos_path.h"
@@ -45,11 +47,12 @@ std::vector<std::vector<std::string_view>> requiredWords(const QuerySet& query) 
 
 // The hit lines of the listing's index, empty when it has no hit or no index
 // file; an error of the index is raised with the index's path.
-std::string hitLines(const SearchDirectory& directory, const QuerySet& query) {
+std::string hitLines(const SearchDirectory& directory, const QuerySet& query,
+                     const OpenFolders* folders) {
   thread_local ListingSearch search;
   const std::string path = indexPath(directory.name);
   try {
-    std::unique_ptr<IndexFile> index = IndexFile::openForSearch(path);
+    std::unique_ptr<IndexFile> index = IndexFile::openForSearch(path, folders);
     if (!index)
       return {};  // no index file
     const std::vector<ListingSearch::Hit>& hits = search.run(query, *index);
@@ -102,7 +105,6 @@ void SearchRequest::evaluate(ResponseOutput& out) {
   // Each listing's index is opened once, when first named, unless the
   // summary shows that it cannot give a hit; a listing named again gets the
   // hit lines written for it the first time.
-  constexpr std::size_t kNotOpened = static_cast<std::size_t>(-1);
   std::vector<std::size_t> firstNamed(directories_.size());  // by directory
   std::vector<std::size_t> opened;                           // by job: directory
   {
@@ -114,12 +116,17 @@ void SearchRequest::evaluate(ResponseOutput& out) {
         opened.push_back(d);
     }
   }
+  // Opening an index from its folder held open saves about a tenth of the
+  // cost of taking a folder: worth it for many indexes.
+  constexpr std::size_t kFolderWorthy = 64;
+  std::optional<OpenFolders> folders;
+  if (opened.size() >= kFolderWorthy)
+    folders.emplace(indexFolders());
   std::vector<Written> written(directories_.size());
-  std::vector<std::string> lines(opened.size());
   std::size_t next = 0;  // the next directory to write
-  // Writes the blocks of the directories before `end`; `job` is the job of
-  // directory end - 1, or kNotOpened.
-  auto writeUpTo = [&](std::size_t end, std::size_t job) {
+  // Writes the blocks of the directories before `end`; `lines` are the hit
+  // lines of directory end - 1 when its index was opened.
+  auto writeUpTo = [&](std::size_t end, const std::string* lines) {
     for (; next < end; ++next) {
       const SearchDirectory& directory = directories_[next];
       const std::size_t first = firstNamed[next];
@@ -128,22 +135,23 @@ void SearchRequest::evaluate(ResponseOutput& out) {
           writeBlockHeader(out, directory.name, directory.description);
           out.appendEarlier(written[first].from, written[first].length);
         }
-      } else if (job != kNotOpened && next + 1 == end && !lines[job].empty()) {
+      } else if (lines != nullptr && next + 1 == end && !lines->empty()) {
         writeBlockHeader(out, directory.name, directory.description);
         written[next].from = out.size();
-        out.append(lines[job]);
+        out.append(*lines);
         written[next].length = out.size() - written[next].from;
-        std::string().swap(lines[job]);
       }
     }
   };
-  OrderedJobs jobs;
+  OrderedJobs<std::string> jobs;
   jobs.count = opened.size();
   jobs.threads = searchThreads(opened.size());
-  jobs.run = [&](std::size_t job) { lines[job] = hitLines(directories_[opened[job]], query_); };
-  jobs.emit = [&](std::size_t job) { writeUpTo(opened[job] + 1, job); };
+  jobs.run = [&](std::size_t job) {
+    return hitLines(directories_[opened[job]], query_, folders ? &*folders : nullptr);
+  };
+  jobs.emit = [&](std::size_t job, std::string&& lines) { writeUpTo(opened[job] + 1, &lines); };
   runInOrder(jobs);
-  writeUpTo(directories_.size(), kNotOpened);
+  writeUpTo(directories_.size(), nullptr);
 }
 
 void runSearchRequest(const std::string& upperCasedName) {

@@ -30,7 +30,6 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
 #include "kstbase/fresh_file.h"
@@ -60,8 +59,6 @@ class ResponseText : public ResponseOutput {
   void appendEarlier(std::uint64_t from, std::uint64_t length) override;
   std::uint64_t size() const override { return text_.size(); }
   const std::string& text() const { return text_; }
-  // Hands the text over, leaving this empty.
-  std::string take() { return std::exchange(text_, {}); }
 
  private:
   std::string text_;

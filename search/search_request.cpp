@@ -45,21 +45,19 @@ std::vector<std::vector<std::string_view>> requiredWords(const QuerySet& query) 
   return words;
 }
 
-// The hit lines of the listing's index, empty when it has no hit or no index
-// file; an error of the index is raised with the index's path.
-std::string hitLines(const SearchDirectory& directory, const QuerySet& query,
-                     const OpenFolders* folders) {
+// The hits of the listing's index, none when it has no index file; an error
+// of the index is raised with the index's path.
+std::vector<ListingSearch::Hit> hitsOf(const SearchDirectory& directory, const QuerySet& query,
+                                       const OpenFolders* folders) {
   thread_local ListingSearch search;
   const std::string path = indexPath(directory.name);
   try {
     std::unique_ptr<IndexFile> index = IndexFile::openForSearch(path, folders);
     if (!index)
       return {};  // no index file
-    const std::vector<ListingSearch::Hit>& hits = search.run(query, *index);
+    search.run(query, *index);
     index->close();
-    ResponseText lines;
-    writeHitLines(lines, hits, query);
-    return lines.take();
+    return search.takeHits();
   } catch (const FileError& error) {
     throw SystemError(path + ": " + error.what());
   } catch (const InternalError& error) {
@@ -124,9 +122,9 @@ void SearchRequest::evaluate(ResponseOutput& out) {
     folders.emplace(indexFolders());
   std::vector<Written> written(directories_.size());
   std::size_t next = 0;  // the next directory to write
-  // Writes the blocks of the directories before `end`; `lines` are the hit
-  // lines of directory end - 1 when its index was opened.
-  auto writeUpTo = [&](std::size_t end, const std::string* lines) {
+  // Writes the blocks of the directories before `end`; `hits` are those of
+  // directory end - 1 when its index was opened.
+  auto writeUpTo = [&](std::size_t end, const std::vector<ListingSearch::Hit>* hits) {
     for (; next < end; ++next) {
       const SearchDirectory& directory = directories_[next];
       const std::size_t first = firstNamed[next];
@@ -135,21 +133,23 @@ void SearchRequest::evaluate(ResponseOutput& out) {
           writeBlockHeader(out, directory.name, directory.description);
           out.appendEarlier(written[first].from, written[first].length);
         }
-      } else if (lines != nullptr && next + 1 == end && !lines->empty()) {
+      } else if (hits != nullptr && next + 1 == end && !hits->empty()) {
         writeBlockHeader(out, directory.name, directory.description);
         written[next].from = out.size();
-        out.append(*lines);
+        writeHitLines(out, *hits, query_);
         written[next].length = out.size() - written[next].from;
       }
     }
   };
-  OrderedJobs<std::string> jobs;
+  OrderedJobs<std::vector<ListingSearch::Hit>> jobs;
   jobs.count = opened.size();
   jobs.threads = searchThreads(opened.size());
   jobs.run = [&](std::size_t job) {
-    return hitLines(directories_[opened[job]], query_, folders ? &*folders : nullptr);
+    return hitsOf(directories_[opened[job]], query_, folders ? &*folders : nullptr);
   };
-  jobs.emit = [&](std::size_t job, std::string&& lines) { writeUpTo(opened[job] + 1, &lines); };
+  jobs.emit = [&](std::size_t job, std::vector<ListingSearch::Hit>&& hits) {
+    writeUpTo(opened[job] + 1, &hits);
+  };
   runInOrder(jobs);
   writeUpTo(directories_.size(), nullptr);
 }

@@ -114,8 +114,8 @@ void SearchRequest::evaluate(ResponseOutput& out) {
         opened.push_back(d);
     }
   }
-  // Opening an index from its folder held open saves about a tenth of the
-  // cost of taking a folder: worth it for many indexes.
+  // Taking the index folders costs about what opening a few dozen indexes
+  // from them saves: worth it only for many.
   constexpr std::size_t kFolderWorthy = 64;
   std::optional<OpenFolders> folders;
   if (opened.size() >= kFolderWorthy)

@@ -4,9 +4,10 @@
 
 namespace {
 
-// Fewer jobs than this are not worth a thread's start (tens of
-// microseconds, the time of a few index files).
-constexpr std::size_t kJobsPerThread = 16;
+// Jobs per thread below which a helper costs more than it saves: starting
+// it, waking it on an idle processor and joining it take about as long as
+// opening a hundred small indexes.
+constexpr std::size_t kJobsPerThread = 150;
 constexpr unsigned kMaxThreads = 4;
 
 }  // namespace

@@ -151,7 +151,7 @@ TEST_F(SearchRequestTest, AFailedRunWritesNoResponse) {
 TEST_F(SearchRequestTest, ManyListingsAnswerInRequestOrder) {
   std::string request = "ZIP\r\n<SEARCH>\r\n";
   std::string expected;
-  for (int n = 60; n-- > 0;) {  // descending: request order is not file order
+  for (int n = 320; n-- > 0;) {  // descending: request order is not file order
     char name[16];
     std::snprintf(name, sizeof name, "QL%06d", n);
     request += std::string(name) + ".DBF L" + std::to_string(n) + "\r\n";
@@ -163,8 +163,8 @@ TEST_F(SearchRequestTest, ManyListingsAnswerInRequestOrder) {
       expected += std::to_string(n) + " ZIP\r\n";
     expected += std::to_string(n + 1000) + " ZIP\r\n";
   }
-  request += "QL000059.DBF Again\r\n";
-  expected += "\r\nQL000059.DBF Again\r\n59 ZIP\r\n1059 ZIP\r\n";
+  request += "QL000319.DBF Again\r\n";
+  expected += "\r\nQL000319.DBF Again\r\n319 ZIP\r\n1319 ZIP\r\n";
   EXPECT_EQ(answer(request), expected);
 
   writeFileBytes(dir_.path("INDEXES/7/QL000017.NDX"), std::string(100, 'x'));

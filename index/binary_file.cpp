@@ -18,6 +18,18 @@ int openRetrying(const std::string& path, int flags, mode_t mode = 0) {
   return fd;
 }
 
+// The same from the folder held open when the path lies in one.
+int openRetrying(const OpenFolders* folders, const std::string& path, int flags) {
+  if (folders == nullptr)
+    return openRetrying(path, flags);
+  const auto [folder, name] = folders->locate(path);
+  int fd;
+  do {
+    fd = ::openat(folder >= 0 ? folder : AT_FDCWD, name, flags | O_CLOEXEC);
+  } while (fd < 0 && errno == EINTR);
+  return fd;
+}
+
 // Opens for update; creates the file only when nothing exists under the path.
 // A symbolic link is never followed: an index is written only in a file that
 // stands under its own name.
@@ -40,11 +52,12 @@ int openOrCreate(const std::string& path) {
 // tried as written, separators turned into "/": when that opens, every
 // component exists under its exact name, which is what resolveDosPath would
 // have chosen; only a path that does not open so is resolved component by
-// component (and opened again when that gives another path).
-int openForReading(const std::string& dosPath) {
+// component (and opened again when that gives another path). The path as
+// written is opened from its folder when `folders` holds that.
+int openForReading(const std::string& dosPath, const OpenFolders* folders) {
   constexpr int kFlags = O_RDONLY | O_NONBLOCK;
   const std::string literal = literalDosPath(dosPath);
-  int fd = literal.empty() ? -1 : openRetrying(literal, kFlags);
+  int fd = literal.empty() ? -1 : openRetrying(folders, literal, kFlags);
   if (fd >= 0 || (!literal.empty() && errno != ENOENT))
     return fd;
   const std::string resolved = resolveDosPath(dosPath);
@@ -57,9 +70,10 @@ int openForReading(const std::string& dosPath) {
 
 }  // namespace
 
-BinaryFile::BinaryFile(std::string name, Mode mode, std::size_t cachePages)
+BinaryFile::BinaryFile(std::string name, Mode mode, std::size_t cachePages,
+                       const OpenFolders* folders)
     : name_(std::move(name)), readOnly_(mode == Mode::ReadOnly) {
-  fd_ = readOnly_ ? openForReading(name_) : openOrCreate(resolveDosPath(name_));
+  fd_ = readOnly_ ? openForReading(name_, folders) : openOrCreate(resolveDosPath(name_));
   if (fd_ < 0) {
     openError_ = errno;
     return;

@@ -30,6 +30,7 @@
 #include <string>
 #include <string_view>
 
+#include "index/open_folders.h"
 #include "index/page_cache.h"
 #include "index/read_cache.h"
 
@@ -38,8 +39,10 @@ class BinaryFile {
   enum class Mode { OpenOrCreate, ReadOnly };
   static constexpr std::size_t kDefaultCachePages = 1024;  // 4 MiB
 
+  // A ReadOnly file whose folder `folders` holds is opened from there.
   explicit BinaryFile(std::string name, Mode mode = Mode::OpenOrCreate,
-                      std::size_t cachePages = kDefaultCachePages);
+                      std::size_t cachePages = kDefaultCachePages,
+                      const OpenFolders* folders = nullptr);
   // Closes the file; a failed write-back is lost here (call close() to see it).
   virtual ~BinaryFile();
   BinaryFile(const BinaryFile&) = delete;

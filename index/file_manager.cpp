@@ -1,7 +1,8 @@
 #include "index/file_manager.h"
 
-FileManager::FileManager(std::string path, Mode mode, std::size_t cachePages)
-    : BinaryFile(std::move(path), mode, cachePages) {
+FileManager::FileManager(std::string path, Mode mode, std::size_t cachePages,
+                         const OpenFolders* folders)
+    : BinaryFile(std::move(path), mode, cachePages, folders) {
   if (!isOpen())
     return;
   if (!readOnly() && isEmpty()) {

@@ -53,7 +53,8 @@ class FileManager : public BinaryFile {
   // file that could not be opened leaves the manager without a ring (isOpen()
   // false); it then refuses to hand out or take back blocks.
   explicit FileManager(std::string path, Mode mode = Mode::OpenOrCreate,
-                       std::size_t cachePages = kDefaultCachePages);
+                       std::size_t cachePages = kDefaultCachePages,
+                       const OpenFolders* folders = nullptr);
   ~FileManager() override;
 
   std::int32_t allocate(std::int32_t size) {

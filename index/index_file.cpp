@@ -33,8 +33,10 @@ std::unique_ptr<FileManager> openFile(const std::string& path, IndexMode mode,
 IndexFile::IndexFile(const std::string& path, IndexMode mode, std::size_t cachePages)
     : IndexFile(path, mode, openFile(path, mode, cachePages)) {}
 
-std::unique_ptr<IndexFile> IndexFile::openForSearch(const std::string& path) {
-  auto file = std::make_unique<FileManager>(path, BinaryFile::Mode::ReadOnly);
+std::unique_ptr<IndexFile> IndexFile::openForSearch(const std::string& path,
+                                                    const OpenFolders* folders) {
+  auto file = std::make_unique<FileManager>(path, BinaryFile::Mode::ReadOnly,
+                                            BinaryFile::kDefaultCachePages, folders);
   if (!file->isOpen()) {
     // Only a missing index means "no index" (ENOENT also stands for an entry
     // that is no regular file, and ENAMETOOLONG for a name no file can have).

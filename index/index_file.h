@@ -32,6 +32,7 @@
 class ConsoleLog;
 class FileManager;
 class KeywordTree;
+class OpenFolders;
 
 // Opening modes of an index file.
 enum class IndexMode { Build, Search };
@@ -52,7 +53,9 @@ class IndexFile {
   // Opens the index at path for searching, like IndexFile(path, Search);
   // nullptr when no index is there (nothing, or no regular file, under the
   // path). Any other failure to open it raises FileError "[READERR] Read error".
-  static std::unique_ptr<IndexFile> openForSearch(const std::string& path);
+  // An index in a folder that `folders` holds is opened from there.
+  static std::unique_ptr<IndexFile> openForSearch(const std::string& path,
+                                                  const OpenFolders* folders = nullptr);
   // Closes if still open, swallowing errors.
   ~IndexFile();
   IndexFile(const IndexFile&) = delete;

@@ -44,6 +44,8 @@ class ListingSearch {
   // The hits of the groups in the open index, in ascending record order. The
   // result stays valid until the next call.
   const std::vector<Hit>& run(const QuerySet& query, IndexFile& index);
+  // The hits of the last run, handed over.
+  std::vector<Hit> takeHits() { return std::move(hits_); }
 
  private:
   static constexpr std::int32_t kNoChain = -1;

@@ -1,15 +1,18 @@
 #include "search/search_request.h"
 
+#include <optional>
 #include <unordered_map>
 
 #include "index/index_file.h"
 #include "index/index_path.h"
+#include "index/open_folders.h"
 #include "index/storage_error.h"
 #include "kstbase/console_log.h"
 #include "kstbase/dos_path.h"
 #include "kstbase/system_error.h"
 #include "kstbase/text.h"
 #include "search/listing_search.h"
+#include "search/ordered_jobs.h"
 #include "search/response.h"
 #include "summary/listing_skipper.h"
 
@@ -42,24 +45,19 @@ std::vector<std::vector<std::string_view>> requiredWords(const QuerySet& query) 
   return words;
 }
 
-// Writes the listing's block; the hit lines go to `lines`.
-void answerListing(const SearchDirectory& directory, const QuerySet& query, ListingSearch& search,
-                   const ListingSkipper& summary, ResponseOutput& out, Written& lines) {
-  if (summary.canSkip(directory.name))
-    return;  // the summary shows that its index cannot give a hit
+// The hits of the listing's index, none when it has no index file; an error
+// of the index is raised with the index's path.
+std::vector<ListingSearch::Hit> hitsOf(const SearchDirectory& directory, const QuerySet& query,
+                                       const OpenFolders* folders) {
+  thread_local ListingSearch search;
   const std::string path = indexPath(directory.name);
   try {
-    std::unique_ptr<IndexFile> index = IndexFile::openForSearch(path);
+    std::unique_ptr<IndexFile> index = IndexFile::openForSearch(path, folders);
     if (!index)
-      return;  // no index file
-    const std::vector<ListingSearch::Hit>& hits = search.run(query, *index);
+      return {};  // no index file
+    search.run(query, *index);
     index->close();
-    if (hits.empty())
-      return;
-    writeBlockHeader(out, directory.name, directory.description);
-    lines.from = out.size();
-    writeHitLines(out, hits, query);
-    lines.length = out.size() - lines.from;
+    return search.takeHits();
   } catch (const FileError& error) {
     throw SystemError(path + ": " + error.what());
   } catch (const InternalError& error) {
@@ -101,19 +99,59 @@ void SearchRequest::readRequest(const std::string& name) {
 
 void SearchRequest::evaluate(ResponseOutput& out) {
   consoleLog() << "Checking Indexes." << ConsoleLog::endl;
-  ListingSearch search;
   const ListingSkipper summary(requiredWords(query_));
-  // A listing named again gets the hit lines written for it the first time.
-  std::unordered_map<std::string_view, Written> answered;
-  for (const SearchDirectory& directory : directories_) {
-    auto [earlier, first] = answered.try_emplace(directory.name);
-    if (first) {
-      answerListing(directory, query_, search, summary, out, earlier->second);
-    } else if (earlier->second.length > 0) {
-      writeBlockHeader(out, directory.name, directory.description);
-      out.appendEarlier(earlier->second.from, earlier->second.length);
+  // Each listing's index is opened once, when first named, unless the
+  // summary shows that it cannot give a hit; a listing named again gets the
+  // hit lines written for it the first time.
+  std::vector<std::size_t> firstNamed(directories_.size());  // by directory
+  std::vector<std::size_t> opened;                           // by job: directory
+  {
+    std::unordered_map<std::string_view, std::size_t> first;
+    for (std::size_t d = 0; d < directories_.size(); ++d) {
+      auto [earlier, added] = first.try_emplace(directories_[d].name, d);
+      firstNamed[d] = earlier->second;
+      if (added && !summary.canSkip(directories_[d].name))
+        opened.push_back(d);
     }
   }
+  // Taking the index folders costs about what opening a few dozen indexes
+  // from them saves: worth it only for many.
+  constexpr std::size_t kFolderWorthy = 64;
+  std::optional<OpenFolders> folders;
+  if (opened.size() >= kFolderWorthy)
+    folders.emplace(indexFolders());
+  std::vector<Written> written(directories_.size());
+  std::size_t next = 0;  // the next directory to write
+  // Writes the blocks of the directories before `end`; `hits` are those of
+  // directory end - 1 when its index was opened.
+  auto writeUpTo = [&](std::size_t end, const std::vector<ListingSearch::Hit>* hits) {
+    for (; next < end; ++next) {
+      const SearchDirectory& directory = directories_[next];
+      const std::size_t first = firstNamed[next];
+      if (first != next) {
+        if (written[first].length > 0) {
+          writeBlockHeader(out, directory.name, directory.description);
+          out.appendEarlier(written[first].from, written[first].length);
+        }
+      } else if (hits != nullptr && next + 1 == end && !hits->empty()) {
+        writeBlockHeader(out, directory.name, directory.description);
+        written[next].from = out.size();
+        writeHitLines(out, *hits, query_);
+        written[next].length = out.size() - written[next].from;
+      }
+    }
+  };
+  OrderedJobs<std::vector<ListingSearch::Hit>> jobs;
+  jobs.count = opened.size();
+  jobs.threads = searchThreads(opened.size());
+  jobs.run = [&](std::size_t job) {
+    return hitsOf(directories_[opened[job]], query_, folders ? &*folders : nullptr);
+  };
+  jobs.emit = [&](std::size_t job, std::vector<ListingSearch::Hit>&& hits) {
+    writeUpTo(opened[job] + 1, &hits);
+  };
+  runInOrder(jobs);
+  writeUpTo(directories_.size(), nullptr);
 }
 
 void runSearchRequest(const std::string& upperCasedName) {

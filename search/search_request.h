@@ -46,7 +46,9 @@ class SearchRequest {
   // writes its block (response.h) to out. A listing without an index file, or
   // whose name cannot be a listing name, is skipped silently. An index error
   // raises SystemError with the index's path before the index's message
-  // ("INDEXES\1\QL000001.NDX: [READERR] Read error").
+  // ("INDEXES\1\QL000001.NDX: [READERR] Read error"). Many indexes are read
+  // on several threads (ordered_jobs.h): the response and the error are
+  // those of reading them one after the other.
   void evaluate(ResponseOutput& out);
 
   const std::string& baseName() const { return baseName_; }

@@ -18,6 +18,7 @@
 #include "index/file_manager.h"
 #include "index/index_check.h"
 #include "index/keyword_tree.h"
+#include "index/open_folders.h"
 #include "index/storage_error.h"
 #include "kstbase/console_log.h"
 #include "tests/index/storage_test.h"
@@ -408,7 +409,8 @@ TEST_F(IndexFileTest, DosPathsAreResolved) {
 }
 
 // openForSearch: nothing for a path under which no regular file exists, the
-// index for one that does, found by the DOS rules.
+// index for one that does, found by the DOS rules; the same when the folder
+// is held open (only "indexes/7" is: "INDEXES/7" is not there as written).
 TEST_F(IndexFileTest, OpenForSearchSkipsWhatIsNoIndexFile) {
   std::filesystem::create_directories(path("indexes/7/DIR.NDX"));
   ::mkfifo(path("indexes/7/FIFO.NDX").c_str(), 0644);
@@ -428,13 +430,16 @@ TEST_F(IndexFileTest, OpenForSearchSkipsWhatIsNoIndexFile) {
       {"INDEXES\\7\\NULL.NDX", false},  // nor a device, empty or endless
       {"INDEXES\\7\\ZERO.NDX", false},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.input);
-    std::unique_ptr<IndexFile> index;
-    ASSERT_NO_THROW(index = IndexFile::openForSearch(path(c.input)));
-    ASSERT_EQ(index != nullptr, c.result);
-    if (index) {
-      EXPECT_EQ(occurrences(*index, "WORD"), (std::vector<std::int32_t>{3}));
+  const OpenFolders folders({path("indexes/7"), path("INDEXES/7")});
+  for (const OpenFolders* held : {static_cast<const OpenFolders*>(nullptr), &folders}) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(c.input + (held ? " (folder held)" : ""));
+      std::unique_ptr<IndexFile> index;
+      ASSERT_NO_THROW(index = IndexFile::openForSearch(path(c.input), held));
+      ASSERT_EQ(index != nullptr, c.result);
+      if (index) {
+        EXPECT_EQ(occurrences(*index, "WORD"), (std::vector<std::int32_t>{3}));
+      }
     }
   }
 }
@@ -448,11 +453,13 @@ TEST_F(IndexFileTest, OpenForSearchReportsAnIndexThatCannotBeOpened) {
     IndexFile index(path("indexes/7/LOWER.NDX"), IndexMode::Build);
     index.addOccurrence("word", 3);
   }
+  const OpenFolders folders({path("indexes/7")});
   for (const char* name : {"INDEXES\\7\\LOWER.NDX\\X",  // a file where a folder should be
-                           "INDEXES\\7\\LOOP.NDX"}) {   // a link to itself
+                           "INDEXES\\7\\LOOP.NDX",      // a link to itself
+                           "indexes/7/LOOP.NDX"}) {     // the same from the folder held
     SCOPED_TRACE(name);
     try {
-      IndexFile::openForSearch(path(name));
+      IndexFile::openForSearch(path(name), &folders);
       ADD_FAILURE() << "no error";
     } catch (const FileError& e) {
       EXPECT_STREQ(e.what(), "[READERR] Read error");

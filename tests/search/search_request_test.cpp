@@ -145,4 +145,37 @@ TEST_F(SearchRequestTest, AFailedRunWritesNoResponse) {
   }
 }
 
+// Enough listings for the indexes to be read on several threads: the blocks
+// still come in request order, and the error is that of the first damaged
+// index named.
+TEST_F(SearchRequestTest, ManyListingsAnswerInRequestOrder) {
+  std::string request = "ZIP\r\n<SEARCH>\r\n";
+  std::string expected;
+  for (int n = 320; n-- > 0;) {  // descending: request order is not file order
+    char name[16];
+    std::snprintf(name, sizeof name, "QL%06d", n);
+    request += std::string(name) + ".DBF L" + std::to_string(n) + "\r\n";
+    if (n % 5 == 0)
+      continue;  // no index
+    buildIndex(name, {{n, n % 3 == 0 ? "fax" : "zip"}, {n + 1000, "ZIP"}});
+    expected += "\r\n" + std::string(name) + ".DBF L" + std::to_string(n) + "\r\n";
+    if (n % 3 != 0)
+      expected += std::to_string(n) + " ZIP\r\n";
+    expected += std::to_string(n + 1000) + " ZIP\r\n";
+  }
+  request += "QL000319.DBF Again\r\n";
+  expected += "\r\nQL000319.DBF Again\r\n319 ZIP\r\n1319 ZIP\r\n";
+  EXPECT_EQ(answer(request), expected);
+
+  writeFileBytes(dir_.path("INDEXES/7/QL000017.NDX"), std::string(100, 'x'));
+  writeFileBytes(dir_.path("INDEXES/3/QL000043.NDX"), std::string(100, 'x'));
+  writeFileBytes(dir_.path("REQ.ZQS"), request);
+  try {
+    runSearchRequest("REQ");
+    ADD_FAILURE() << "no error";
+  } catch (const SystemError& error) {
+    EXPECT_EQ(std::string(error.what()).substr(0, 23), "INDEXES\\3\\QL000043.NDX:");
+  }
+}
+
 }  // namespace

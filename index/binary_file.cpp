@@ -7,27 +7,16 @@
 #include <cerrno>
 
 #include "kstbase/dos_path.h"
+#include "kstbase/fd_io.h"
 
 namespace {
 
-int openRetrying(const std::string& path, int flags, mode_t mode = 0) {
-  int fd;
-  do {
-    fd = ::open(path.c_str(), flags | O_CLOEXEC, mode);
-  } while (fd < 0 && errno == EINTR);
-  return fd;
-}
-
-// The same from the folder held open when the path lies in one.
-int openRetrying(const OpenFolders* folders, const std::string& path, int flags) {
+// Opens from the folder held open when the path lies in one.
+int openFrom(const OpenFolders* folders, const std::string& path, int flags) {
   if (folders == nullptr)
     return openRetrying(path, flags);
   const auto [folder, name] = folders->locate(path);
-  int fd;
-  do {
-    fd = ::openat(folder >= 0 ? folder : AT_FDCWD, name, flags | O_CLOEXEC);
-  } while (fd < 0 && errno == EINTR);
-  return fd;
+  return openRetrying(folder >= 0 ? folder : AT_FDCWD, name, flags);
 }
 
 // Opens for update; creates the file only when nothing exists under the path.
@@ -57,7 +46,7 @@ int openOrCreate(const std::string& path) {
 int openForReading(const std::string& dosPath, const OpenFolders* folders) {
   constexpr int kFlags = O_RDONLY | O_NONBLOCK;
   const std::string literal = literalDosPath(dosPath);
-  int fd = literal.empty() ? -1 : openRetrying(folders, literal, kFlags);
+  int fd = literal.empty() ? -1 : openFrom(folders, literal, kFlags);
   if (fd >= 0 || (!literal.empty() && errno != ENOENT))
     return fd;
   const std::string resolved = resolveDosPath(dosPath);

@@ -1,5 +1,6 @@
 #include "kstbase/fd_io.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -25,6 +26,18 @@ std::size_t repeat(std::size_t count, Transfer transfer) {
 
 }  // namespace
 
+int openRetrying(int folderFd, const char* path, int flags, mode_t mode) {
+  int fd;
+  do {
+    fd = ::openat(folderFd, path, flags | O_CLOEXEC, mode);
+  } while (fd < 0 && errno == EINTR);
+  return fd;
+}
+
+int openRetrying(const std::string& path, int flags, mode_t mode) {
+  return openRetrying(AT_FDCWD, path.c_str(), flags, mode);
+}
+
 std::size_t writeFully(int fd, const void* data, std::size_t count) {
   const auto* bytes = static_cast<const char*>(data);
   return repeat(count, [&](std::size_t done) { return ::write(fd, bytes + done, count - done); });
@@ -45,11 +58,15 @@ long preadSome(int fd, void* buffer, std::size_t count, std::int64_t offset) {
   }
 }
 
-bool preadFully(int fd, void* buffer, std::size_t count, std::int64_t offset) {
+std::size_t preadUpTo(int fd, void* buffer, std::size_t count, std::int64_t offset) {
   auto* bytes = static_cast<char*>(buffer);
   return repeat(count, [&](std::size_t done) {
-           return ::pread(fd, bytes + done, count - done, static_cast<off_t>(offset + done));
-         }) == count;
+    return ::pread(fd, bytes + done, count - done, static_cast<off_t>(offset + done));
+  });
+}
+
+bool preadFully(int fd, void* buffer, std::size_t count, std::int64_t offset) {
+  return preadUpTo(fd, buffer, count, offset) == count;
 }
 
 bool readToEnd(int fd, std::string& bytes) {

@@ -8,17 +8,11 @@
 #include <cerrno>
 #include <thread>
 
+#include "kstbase/fd_io.h"
+
 namespace {
 
 constexpr std::chrono::milliseconds kPollInterval{50};
-
-int openRetrying(const std::string& path, int flags) {
-  int fd;
-  do {
-    fd = ::open(path.c_str(), flags | O_CLOEXEC, 0666);
-  } while (fd < 0 && errno == EINTR);
-  return fd;
-}
 
 // True when the path (not followed) names the file open at fd.
 bool namesFile(const std::string& path, int fd) {
@@ -60,7 +54,7 @@ FreshFile::Outcome FreshFile::create(const std::string& path, std::chrono::milli
   const auto deadline = std::chrono::steady_clock::now() + patience;
   bool announced = false;
   for (;;) {
-    int fd = openRetrying(path, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW);
+    int fd = openRetrying(path, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW, 0666);
     const bool created = fd >= 0;
     if (!created) {
       if (errno != EEXIST)

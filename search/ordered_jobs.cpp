@@ -13,7 +13,9 @@ constexpr unsigned kMaxThreads = 4;
 }  // namespace
 
 unsigned searchThreads(std::size_t count) {
-  const unsigned processors = std::max(1u, std::thread::hardware_concurrency());
   const std::size_t wanted = std::max<std::size_t>(1, count / kJobsPerThread);
+  if (wanted == 1)
+    return 1;  // without asking the system for its processors (a file read each time)
+  const unsigned processors = std::max(1u, std::thread::hardware_concurrency());
   return static_cast<unsigned>(std::min<std::size_t>({processors, kMaxThreads, wanted}));
 }

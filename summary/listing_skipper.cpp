@@ -65,7 +65,7 @@ ListingSkipper::ListingSkipper(const std::vector<std::vector<std::string_view>>&
       const SummaryFile& file = *source.file;
       for (std::uint32_t slot = 0; slot < file.slotCount(); ++slot) {
         if (!file.slotName(slot).empty())
-          partSlots_[std::string(file.slotName(slot))].push_back({at, slot});
+          partSlots_[file.slotName(slot)].push_back({at, slot});
       }
     }
     sources_.push_back(std::move(source));
@@ -108,25 +108,35 @@ bool ListingSkipper::canSkip(std::string_view listingName) const {
     return false;  // no index path can be made of it
   // The entries for the listing, the latest first; the index is looked at
   // only when one of them would let it be skipped.
-  std::vector<SourceSlot> entries;
-  if (auto found = partSlots_.find(std::string(listingName)); found != partSlots_.end())
-    entries = found->second;
+  const std::vector<SourceSlot>* inParts = nullptr;
+  if (auto found = partSlots_.find(listingName); found != partSlots_.end())
+    inParts = &found->second;
+  std::optional<SourceSlot> inSummary;
   if (summary_) {
     if (std::optional<std::uint32_t> slot = sources_[*summary_].file->liveSlot(listingName))
-      entries.push_back({*summary_, *slot});
+      inSummary = SourceSlot{*summary_, *slot};
   }
-  bool anySkips = false;
-  for (const SourceSlot& entry : entries)
-    anySkips = anySkips || !mayMatch(sources_[entry.source], entry.slot);
-  if (!anySkips)
+  // The first entry, latest first, for which `is` holds.
+  auto first = [&](auto is) -> const SourceSlot* {
+    if (inParts != nullptr) {
+      for (const SourceSlot& entry : *inParts) {
+        if (is(entry))
+          return &entry;
+      }
+    }
+    return inSummary && is(*inSummary) ? &*inSummary : nullptr;
+  };
+  auto skips = [&](const SourceSlot& entry) {
+    return !mayMatch(sources_[entry.source], entry.slot);
+  };
+  if (first(skips) == nullptr)
     return false;
   const std::optional<summary_format::FileIdentity> identity =
       fileIdentity(literalDosPath(indexPath(listingName)));
   if (!identity)
     return false;
-  for (const SourceSlot& entry : entries) {
-    if (sources_[entry.source].file->slotIdentity(entry.slot) == *identity)
-      return !mayMatch(sources_[entry.source], entry.slot);
-  }
-  return false;
+  const SourceSlot* current = first([&](const SourceSlot& entry) {
+    return sources_[entry.source].file->slotIdentity(entry.slot) == *identity;
+  });
+  return current != nullptr && skips(*current);
 }

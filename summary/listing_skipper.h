@@ -23,7 +23,6 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
-#include <string>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
@@ -56,7 +55,8 @@ class ListingSkipper {
 
   std::vector<Source> sources_;           // the log's parts, latest first, then the summary
   std::optional<std::uint32_t> summary_;  // the summary's place in sources_
-  std::unordered_map<std::string, std::vector<SourceSlot>> partSlots_;  // by listing name
+  // By listing name (the parts' own bytes, which live as long as sources_).
+  std::unordered_map<std::string_view, std::vector<SourceSlot>> partSlots_;
   // Per group with required words, the indexes of its distinct words.
   std::vector<std::vector<std::size_t>> groups_;
 };

@@ -5,11 +5,11 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <memory>
 #include <string_view>
 
 #include "index/word_map.h"
+#include "kstbase/fd_io.h"
 
 namespace {
 
@@ -119,10 +119,7 @@ std::vector<std::uint64_t> wordMapHashes(const WordMap& words) {
 }
 
 std::optional<ListingWords> readListingWords(const std::string& linuxPath) {
-  int fd;
-  do {
-    fd = ::open(linuxPath.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  } while (fd < 0 && errno == EINTR);
+  const int fd = openRetrying(linuxPath, O_RDONLY | O_NONBLOCK);
   if (fd < 0)
     return std::nullopt;
   // One buffer per thread, kept from file to file: a fresh one would cost its
@@ -138,17 +135,9 @@ std::optional<ListingWords> readListingWords(const std::string& linuxPath) {
       buffer.reset(new char[size]);
       capacity = size;
     }
-    std::size_t done = 0;
-    while (done < size) {
-      const ssize_t n = ::pread(fd, buffer.get() + done, size - done, static_cast<off_t>(done));
-      if (n < 0 && errno == EINTR)
-        continue;
-      if (n <= 0)
-        break;
-      done += static_cast<std::size_t>(n);
-    }
     const std::string_view bytes(buffer.get(), size);
-    if (done == size && ::fstat(fd, &after) == 0 && identityOf(before) == identityOf(after)) {
+    if (preadFully(fd, buffer.get(), size, 0) && ::fstat(fd, &after) == 0 &&
+        identityOf(before) == identityOf(after)) {
       if (const std::optional<std::int32_t> root = treeRoot(bytes)) {
         TreeWalk walk(bytes);
         if (*root == -1 || walk.visit(*root, 0))

@@ -5,7 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
+#include "kstbase/fd_io.h"
 
 using namespace summary_format;
 
@@ -17,23 +17,6 @@ constexpr std::size_t kFirstRead = 64 * 1024;
 constexpr std::size_t kFirstPartRead = 16 * 1024;
 constexpr std::uint32_t kMaxSlots = 1u << 24;
 constexpr unsigned kMaxBucketBits = 24;
-
-// Reads exactly size bytes at offset; false on any shortfall.
-bool readAt(int fd, char* into, std::size_t size, std::uint64_t offset,
-            std::size_t* got = nullptr) {
-  std::size_t done = 0;
-  while (done < size) {
-    const ssize_t n = ::pread(fd, into + done, size - done, static_cast<off_t>(offset + done));
-    if (n < 0 && errno == EINTR)
-      continue;
-    if (n <= 0)
-      break;
-    done += static_cast<std::size_t>(n);
-  }
-  if (got != nullptr)
-    *got = done;
-  return done == size;
-}
 
 std::string_view nameIn(const unsigned char* slot) {
   const char* name = reinterpret_cast<const char*>(slot + kSlotNameAt);
@@ -54,11 +37,7 @@ struct SummaryFile::Descriptor {
 namespace {
 
 int openForReading(const std::string& linuxPath) {
-  int fd;
-  do {
-    fd = ::open(linuxPath.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  } while (fd < 0 && errno == EINTR);
-  return fd;
+  return openRetrying(linuxPath, O_RDONLY | O_NONBLOCK);
 }
 
 }  // namespace
@@ -108,8 +87,7 @@ SummaryFile::~SummaryFile() = default;
 
 bool SummaryFile::readFront(std::size_t firstRead, std::uint64_t length, bool whole) {
   front_.resize(firstRead);
-  std::size_t got = 0;
-  readAt(fd_, front_.data(), front_.size(), base_, &got);
+  const std::size_t got = preadUpTo(fd_, front_.data(), front_.size(), base_);
   if (got < kHeaderSize)
     return false;
   const auto* h = reinterpret_cast<const unsigned char*>(front_.data());
@@ -144,7 +122,7 @@ bool SummaryFile::readFront(std::size_t firstRead, std::uint64_t length, bool wh
     front_.resize(frontSize);
   } else {
     front_.resize(frontSize);
-    if (!readAt(fd_, front_.data() + got, frontSize - got, base_ + got))
+    if (!preadFully(fd_, front_.data() + got, frontSize - got, base_ + got))
       return false;
   }
   h = reinterpret_cast<const unsigned char*>(front_.data());
@@ -219,7 +197,7 @@ bool SummaryFile::readRegion(std::uint32_t bucket, std::string& entries) const {
   const std::uint32_t start = bucketStart(bucket);
   const std::uint32_t end = bucketStart(bucket + 1);
   entries.resize(end - start);
-  if (!readAt(fd_, entries.data(), entries.size(), base_ + start))
+  if (!preadFully(fd_, entries.data(), entries.size(), base_ + start))
     return false;
   const auto* bytes = reinterpret_cast<const unsigned char*>(entries.data());
   const std::size_t size = entries.size() - kRegionHashSize;

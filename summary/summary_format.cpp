@@ -1,6 +1,7 @@
 #include "summary/summary_format.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace summary_format {
 
@@ -99,6 +100,28 @@ bool decodeSlots(const WordEntry& entry, std::uint32_t slotCount, std::vector<st
   return true;
 }
 
+namespace {
+
+// The last slot of a list entry (none for an empty list); false when a
+// number is cut short or a slot is not below slotCount.
+bool lastListedSlot(const WordEntry& entry, std::uint32_t slotCount,
+                    std::optional<std::uint64_t>& last) {
+  const auto* p = reinterpret_cast<const unsigned char*>(entry.payload.data());
+  const auto* end = p + entry.payload.size();
+  last.reset();
+  while (p != end) {
+    std::uint64_t step;
+    if (!getVarint(p, end, step))
+      return false;
+    last = last ? *last + step + 1 : step;
+    if (*last >= slotCount)
+      return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 bool entryFits(const WordEntry& entry, std::uint32_t slotCount) {
   const auto* p = reinterpret_cast<const unsigned char*>(entry.payload.data());
   const auto* end = p + entry.payload.size();
@@ -112,16 +135,8 @@ bool entryFits(const WordEntry& entry, std::uint32_t slotCount) {
     const auto byte = static_cast<std::size_t>(last - 1 - p);
     return byte * 8 + (31 - static_cast<unsigned>(__builtin_clz(last[-1]))) < slotCount;
   }
-  std::uint64_t slot = 0;
-  for (bool first = true; p != end; first = false) {
-    std::uint64_t step;
-    if (!getVarint(p, end, step))
-      return false;
-    slot = first ? step : slot + step + 1;
-    if (slot >= slotCount)
-      return false;
-  }
-  return true;
+  std::optional<std::uint64_t> last;
+  return lastListedSlot(entry, slotCount, last);
 }
 
 namespace {
@@ -198,19 +213,11 @@ bool appendEntry(const WordEntry& entry, const std::vector<std::uint32_t>& added
     return true;
   }
   // The last slot of the list, then the distances to the added ones.
-  const auto* p = reinterpret_cast<const unsigned char*>(entry.payload.data());
-  const auto* end = p + entry.payload.size();
-  std::uint64_t last = 0;
-  bool empty = true;
-  while (p != end) {
-    std::uint64_t step;
-    if (!getVarint(p, end, step))
-      return false;
-    last = empty ? step : last + step + 1;
-    empty = false;
-  }
-  if (!empty && last >= added.front())
+  std::optional<std::uint64_t> listed;
+  if (!lastListedSlot(entry, slotCount, listed) || (listed && *listed >= added.front()))
     return false;
+  const bool empty = !listed;
+  const std::uint64_t last = listed.value_or(0);
   std::size_t listBytes = entry.payload.size();
   std::uint64_t previous = last;
   for (std::size_t i = 0; i < added.size(); ++i) {

@@ -15,6 +15,7 @@
 
 #include "index/index_path.h"
 #include "kstbase/dos_path.h"
+#include "kstbase/fd_io.h"
 #include "summary/summary_file.h"
 
 namespace summary_store {
@@ -34,9 +35,7 @@ constexpr std::string_view kIndexExtension = ".NDX";
 class SummaryLock {
  public:
   SummaryLock() {
-    do {
-      fd_ = ::open(resolveDosPath(kLockPath).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-    } while (fd_ < 0 && errno == EINTR);
+    fd_ = openRetrying(resolveDosPath(kLockPath), O_RDWR | O_CREAT, 0666);
     if (fd_ < 0)
       return;
     const auto deadline = std::chrono::steady_clock::now() + kPatience;
@@ -66,10 +65,7 @@ class SummaryLock {
 // caller holds the lock, so no live run writes it).
 int createTemp(const std::string& path) {
   for (int attempt = 0; attempt < 2; ++attempt) {
-    int fd;
-    do {
-      fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    } while (fd < 0 && errno == EINTR);
+    const int fd = openRetrying(path, O_WRONLY | O_CREAT | O_EXCL, 0666);
     if (fd >= 0 || errno != EEXIST || ::unlink(path.c_str()) != 0)
       return fd;
   }
@@ -126,10 +122,7 @@ bool commit(std::vector<SummaryListing> listings) {
   std::unique_ptr<SummaryFile> base = SummaryFile::open(basePath);
   // The log is written in place: only a plain file of its own, never through
   // a link (anything else is replaced by the merge below).
-  int fd;
-  do {
-    fd = ::open(additionsPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0666);
-  } while (fd < 0 && errno == EINTR);
+  int fd = openRetrying(additionsPath, O_RDWR | O_CREAT | O_NOFOLLOW, 0666);
   struct stat st;
   if (fd >= 0 && (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))) {
     ::close(fd);

@@ -3,12 +3,12 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <limits>
 #include <memory>
 #include <unordered_map>
 #include <utility>
 
+#include "kstbase/fd_io.h"
 #include "summary/summary_file.h"
 
 using namespace summary_format;
@@ -29,19 +29,6 @@ struct Pair {
   std::uint32_t slot;
   bool operator==(const Pair&) const = default;
 };
-
-bool writeAll(int fd, const char* data, std::size_t size, std::uint64_t offset) {
-  std::size_t done = 0;
-  while (done < size) {
-    const ssize_t n = ::pwrite(fd, data + done, size - done, static_cast<off_t>(offset + done));
-    if (n < 0 && errno == EINTR)
-      continue;
-    if (n <= 0)
-      return false;
-    done += static_cast<std::size_t>(n);
-  }
-  return true;
-}
 
 // The regions, written behind the front as they are filled.
 class RegionStream {
@@ -87,7 +74,8 @@ class RegionStream {
     }
   }
   void flush() {
-    if (ok_ && !writeAll(fd_, out_.data(), out_.size(), at_ + written_))
+    if (ok_ && pwriteFully(fd_, out_.data(), out_.size(),
+                           static_cast<std::int64_t>(at_ + written_)) != out_.size())
       ok_ = false;
     written_ += out_.size();
     out_.clear();
@@ -222,15 +210,7 @@ class EntryCursor {
 }  // namespace
 
 SummaryWrite writeSummary(int fd, const SummaryFile* old, std::vector<SummaryListing> listings) {
-  return writeSummary(fd, old, static_cast<const SummaryFile*>(nullptr), std::move(listings));
-}
-
-SummaryWrite writeSummary(int fd, const SummaryFile* old, const SummaryFile* additions,
-                          std::vector<SummaryListing> listings) {
-  std::vector<const SummaryFile*> parts;
-  if (additions != nullptr)
-    parts.push_back(additions);
-  return writeSummary(fd, old, parts, std::move(listings));
+  return writeSummary(fd, old, {}, std::move(listings));
 }
 
 SummaryWrite writeSummary(int fd, const SummaryFile* old,
@@ -412,8 +392,10 @@ SummaryWrite writeSummary(int fd, const SummaryFile* old,
   }
   put64(f + kFrontHashAt,
         bytesHash(f + kHeaderSize, frontSize - kHeaderSize, bytesHash(f, kFrontHashAt)));
-  return writeAll(fd, front.data(), front.size(), offset) ? SummaryWrite::Written
-                                                          : SummaryWrite::WriteFailed;
+  return pwriteFully(fd, front.data(), front.size(), static_cast<std::int64_t>(offset)) ==
+                 front.size()
+             ? SummaryWrite::Written
+             : SummaryWrite::WriteFailed;
 }
 
 std::optional<std::vector<SummaryListing>> readListings(const SummaryFile& file) {

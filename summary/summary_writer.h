@@ -88,14 +88,12 @@ enum class SummaryWrite { Written, OldDamaged, WriteFailed };
 // did not check out (the file at fd is then incomplete; write again without
 // `old`). Names longer than 16 bytes are left out.
 SummaryWrite writeSummary(int fd, const SummaryFile* old, std::vector<SummaryListing> listings);
-// As above, with the listings of `additions` (may be nullptr) between those of
-// `old` and `listings`: a summary and its additions merged in one pass, with
-// memory for the slots and one region of each file, not for their words.
-SummaryWrite writeSummary(int fd, const SummaryFile* old, const SummaryFile* additions,
-                          std::vector<SummaryListing> listings);
-// As above with several additions, a later one winning over an earlier one for
-// a name, and the summary written at byte `offset` of the file (its offsets still
-// count from its own first byte, as in a part of the log, summary_store.h).
+// As above, with the listings of `additions` between those of `old` and
+// `listings`, a later file winning over an earlier one for a name: a summary
+// and its additions merged in one pass, with memory for the slots and one
+// region of each file, not for their words. The summary is written at byte
+// `offset` of the file (its offsets still count from its own first byte, as
+// in a part of the log, summary_store.h).
 SummaryWrite writeSummary(int fd, const SummaryFile* old,
                           const std::vector<const SummaryFile*>& additions,
                           std::vector<SummaryListing> listings, std::uint64_t offset = 0);

@@ -92,7 +92,10 @@ TEST_F(SummaryFileTest, MergedRunsHoldTheLatestWordsOfEveryListing) {
                       std::vector<SummaryListing> run) {
     const std::string temp = to + ".TMP";
     const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    const SummaryWrite result = writeSummary(fd, old, more, std::move(run));
+    std::vector<const SummaryFile*> parts;
+    if (more != nullptr)
+      parts.push_back(more);
+    const SummaryWrite result = writeSummary(fd, old, parts, std::move(run));
     ::close(fd);
     std::rename(temp.c_str(), to.c_str());
     return result;

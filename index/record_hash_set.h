@@ -1,5 +1,6 @@
 // record_hash_set: a growable set of record numbers of any value, for
-// membership tests in constant time. Open addressing with linear probing in
+// membership tests in constant time (a term's record list asked record by
+// record, the records already hit). Open addressing with linear probing in
 // a power-of-two table kept at most half full; the one value that marks a
 // free slot is kept aside in a flag.
 #pragma once
@@ -11,6 +12,18 @@
 
 class RecordHashSet {
  public:
+  RecordHashSet() = default;
+  // The set of these records, its table sized for all of them at once.
+  explicit RecordHashSet(const std::vector<std::int32_t>& records) {
+    std::size_t capacity = 16;
+    while (capacity < 2 * records.size())
+      capacity *= 2;
+    slots_.assign(capacity, kEmpty);
+    mask_ = capacity - 1;
+    for (std::int32_t record : records)
+      insert(record);
+  }
+
   // True when the record was not in the set yet (it is now).
   bool insert(std::int32_t record) {
     if (record == kEmpty) {

@@ -77,7 +77,7 @@ void ListingSearch::readChain(std::int32_t number, IndexFile& index) {
   }
 }
 
-const RecordSet& ListingSearch::members(std::int32_t number) {
+const RecordHashSet& ListingSearch::members(std::int32_t number) {
   Chain& chain = chains_[static_cast<std::size_t>(number)];
   if (!chain.members)
     chain.members.emplace(chain.records);
@@ -126,7 +126,7 @@ void ListingSearch::collect(const QuerySet& query, const QuerySet::Group& group,
     if (hitRecords_.contains(record))
       continue;  // hit by an earlier group: it keeps that group's word
     holdsAll_[i] = std::all_of(others_.begin(), others_.end(),
-                               [&](const RecordSet* set) { return set->contains(record); });
+                               [&](const RecordHashSet* set) { return set->contains(record); });
     any = any || holdsAll_[i];
   }
   if (!any)
@@ -147,8 +147,9 @@ void ListingSearch::collect(const QuerySet& query, const QuerySet::Group& group,
         kept.push_back(record);
       continue;
     }
-    const bool matches = std::none_of(excludedSets_.begin(), excludedSets_.end(),
-                                      [&](const RecordSet* set) { return set->contains(record); });
+    const bool matches =
+        std::none_of(excludedSets_.begin(), excludedSets_.end(),
+                     [&](const RecordHashSet* set) { return set->contains(record); });
     if (!matches) {
       kept.push_back(record);
     } else {

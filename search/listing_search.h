@@ -33,7 +33,6 @@
 
 #include "index/record_hash_set.h"
 #include "search/query.h"
-#include "search/record_set.h"
 
 class IndexFile;
 
@@ -56,12 +55,12 @@ class ListingSearch {
     bool read = false;
     std::vector<std::int32_t> records;  // distinct, chain order reversed (nearly ascending)
     std::optional<std::vector<std::int32_t>> remaining;  // once walked: records not yet hit
-    std::optional<RecordSet> members;                    // all records of the chain, once asked
+    std::optional<RecordHashSet> members;                // all records of the chain, once asked
   };
 
   std::int32_t chainOf(const QuerySet& query, WordId word, IndexFile& index);
   void readChain(std::int32_t chain, IndexFile& index);
-  const RecordSet& members(std::int32_t chain);
+  const RecordHashSet& members(std::int32_t chain);
   bool exhausted() const;
   void collect(const QuerySet& query, const QuerySet::Group& group, bool lastGroup,
                IndexFile& index);
@@ -73,8 +72,8 @@ class ListingSearch {
   std::unordered_map<std::int32_t, std::int32_t> chainByHead_;
   std::vector<std::int32_t> required_;  // scratch: chains of one group
   std::vector<std::int32_t> excluded_;
-  std::vector<const RecordSet*> others_;
-  std::vector<const RecordSet*> excludedSets_;
+  std::vector<const RecordHashSet*> others_;
+  std::vector<const RecordHashSet*> excludedSets_;
   std::vector<char> holdsAll_;  // scratch: per record walked, it holds every required word
   RecordHashSet hitRecords_;
   std::vector<Hit> hits_;

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <unordered_map>
@@ -308,28 +309,43 @@ SummaryWrite writeSummary(int fd, const SummaryFile* old,
   std::vector<std::unique_ptr<EntryCursor>> addedWords;
   for (const SummaryFile* part : additions)
     addedWords.push_back(std::make_unique<EntryCursor>(part));
+  // The additions not yet at their end, by the hash of their next entry and
+  // then their order: a heap, so that a word costs what its own entries cost
+  // however many parts there are.
+  using NextOfPart = std::pair<std::uint64_t, std::size_t>;
+  std::vector<NextOfPart> partsAhead;
+  const auto later = std::greater<NextOfPart>();
+  for (std::size_t p = 0; p < addedWords.size(); ++p) {
+    if (!addedWords[p]->atEnd())
+      partsAhead.emplace_back(addedWords[p]->hash(), p);
+  }
+  std::make_heap(partsAhead.begin(), partsAhead.end(), later);
   std::size_t next = 0;
   std::vector<std::uint32_t> gained, slotList, decoded;
   for (;;) {
     std::uint64_t hash =
         std::min(oldWords.hash(), next < pairs.size() ? pairs[next].hash : EntryCursor::kNoHash);
-    bool atEnd = oldWords.atEnd() && next == pairs.size();
-    for (const std::unique_ptr<EntryCursor>& part : addedWords) {
-      hash = std::min(hash, part->hash());
-      atEnd = atEnd && part->atEnd();
-    }
-    if (atEnd)
+    if (!partsAhead.empty())
+      hash = std::min(hash, partsAhead.front().first);
+    if (oldWords.atEnd() && next == pairs.size() && partsAhead.empty())
       break;
     gained.clear();
-    for (std::size_t p = 0; p < addedWords.size(); ++p) {
+    // The parts holding the word, in their order (each holds it once at most).
+    while (!partsAhead.empty() && partsAhead.front().first == hash) {
+      std::pop_heap(partsAhead.begin(), partsAhead.end(), later);
+      const std::size_t p = partsAhead.back().second;
+      partsAhead.pop_back();
       EntryCursor& part = *addedWords[p];
-      for (; !part.atEnd() && part.hash() == hash; part.advance()) {
-        if (!decodeSlots(part.entry(), additions[p]->slotCount(), decoded))
-          return SummaryWrite::OldDamaged;
-        for (std::uint32_t slot : decoded) {
-          if (addedRenumbered[p][slot] != kNone)
-            gained.push_back(addedRenumbered[p][slot]);
-        }
+      if (!decodeSlots(part.entry(), additions[p]->slotCount(), decoded))
+        return SummaryWrite::OldDamaged;
+      for (std::uint32_t slot : decoded) {
+        if (addedRenumbered[p][slot] != kNone)
+          gained.push_back(addedRenumbered[p][slot]);
+      }
+      part.advance();
+      if (!part.atEnd()) {
+        partsAhead.emplace_back(part.hash(), p);
+        std::push_heap(partsAhead.begin(), partsAhead.end(), later);
       }
     }
     for (; next < pairs.size() && pairs[next].hash == hash; ++next)

@@ -1,13 +1,16 @@
 #include "index/index_path.h"
 
+#include <algorithm>
+#include <array>
+
 #include "kstbase/check.h"
 
 namespace {
 
+constexpr const char* kIndexExtension = ".NDX";
+
 std::string pathFor(std::string_view listingName, const char* extension) {
-  KST_CHECK(listingName.size() >= 8);
-  std::string path = "INDEXES\\";
-  path += listingName[7];
+  std::string path = indexFolder(listingName);
   path += '\\';
   path += listingName;
   path += extension;
@@ -27,7 +30,20 @@ const std::vector<std::string>& indexFolders() {
 }
 
 std::string indexPath(std::string_view listingName) {
-  return pathFor(listingName, ".NDX");
+  return pathFor(listingName, kIndexExtension);
+}
+
+std::string indexFolder(std::string_view listingName) {
+  KST_CHECK(listingName.size() >= 8);
+  std::string folder = "INDEXES\\";
+  folder += listingName[7];
+  return folder;
+}
+
+std::string indexFileName(std::string_view listingName) {
+  std::string name(listingName);
+  name += kIndexExtension;
+  return name;
 }
 
 std::string buildingIndexPath(std::string_view listingName) {
@@ -36,11 +52,17 @@ std::string buildingIndexPath(std::string_view listingName) {
 
 bool isPlainListingName(std::string_view name) {
   constexpr std::size_t kMinimumLength = 8;  // the eighth character picks INDEXES\<c>
+  // The characters no path component may take from a name.
+  static constexpr auto kBarred = [] {
+    std::array<bool, 256> barred{};
+    for (int c = 0; c < 0x20; ++c)
+      barred[c] = true;
+    for (unsigned char c : {'\x7F', '/', '\\', ':'})
+      barred[c] = true;
+    return barred;
+  }();
   if (name.size() < kMinimumLength)
     return false;
-  for (unsigned char c : name) {
-    if (c < 0x20 || c == 0x7F || c == '/' || c == '\\' || c == ':')
-      return false;
-  }
-  return true;
+  return std::none_of(name.begin(), name.end(),
+                      [](char c) { return kBarred[static_cast<unsigned char>(c)]; });
 }

@@ -26,6 +26,8 @@ class OpenFolders {
   // held folder it lies in directly and the name in it ("QL000073.NDX");
   // -1 and the whole path when that folder is not held.
   std::pair<int, const char*> locate(const std::string& literalPath) const;
+  // The descriptor of the folder as written ("INDEXES/3"), -1 when not held.
+  int folder(std::string_view literalFolder) const;
 
  private:
   std::vector<std::pair<std::string, int>> folders_;  // as written, descriptor

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <utility>
 
 #include "kstbase/dos_path.h"
@@ -23,13 +24,30 @@ bool readAll(int fd, std::size_t size, std::string& bytes) {
   return readToEnd(fd, bytes);
 }
 
+// Removes every carriage return, moving the text between two of them at once
+// (a request names a listing a line: thousands of lines).
+void dropCarriageReturns(std::string& text) {
+  std::size_t to = text.find('\r');
+  if (to == std::string::npos)
+    return;
+  for (std::size_t from = to + 1; from < text.size();) {
+    std::size_t next = text.find('\r', from);
+    if (next == std::string::npos)
+      next = text.size();
+    std::memmove(text.data() + to, text.data() + from, next - from);
+    to += next - from;
+    from = next + 1;
+  }
+  text.resize(to);
+}
+
 }  // namespace
 
 RequestText::RequestText(std::string bytes) : text_(std::move(bytes)) {
   const std::size_t end = text_.find(kEndOfFile);
   if (end != std::string::npos)
     text_.resize(end);
-  std::erase(text_, '\r');
+  dropCarriageReturns(text_);
 }
 
 RequestText RequestText::load(const std::string& dosPath, const std::string& displayName) {

@@ -100,6 +100,13 @@ void SearchRequest::readRequest(const std::string& name) {
 void SearchRequest::evaluate(ResponseOutput& out) {
   consoleLog() << "Checking Indexes." << ConsoleLog::endl;
   const ListingSkipper summary(requiredWords(query_));
+  // Taking the index folders costs about what looking up a few dozen indexes
+  // from them saves: worth it only for many.
+  constexpr std::size_t kFolderWorthy = 64;
+  std::optional<OpenFolders> folders;
+  if (directories_.size() >= kFolderWorthy)
+    folders.emplace(indexFolders());
+  const OpenFolders* held = folders ? &*folders : nullptr;
   // Each listing's index is opened once, when first named, unless the
   // summary shows that it cannot give a hit; a listing named again gets the
   // hit lines written for it the first time.
@@ -107,19 +114,14 @@ void SearchRequest::evaluate(ResponseOutput& out) {
   std::vector<std::size_t> opened;                           // by job: directory
   {
     std::unordered_map<std::string_view, std::size_t> first;
+    first.reserve(directories_.size());
     for (std::size_t d = 0; d < directories_.size(); ++d) {
       auto [earlier, added] = first.try_emplace(directories_[d].name, d);
       firstNamed[d] = earlier->second;
-      if (added && !summary.canSkip(directories_[d].name))
+      if (added && !summary.canSkip(directories_[d].name, held))
         opened.push_back(d);
     }
   }
-  // Taking the index folders costs about what opening a few dozen indexes
-  // from them saves: worth it only for many.
-  constexpr std::size_t kFolderWorthy = 64;
-  std::optional<OpenFolders> folders;
-  if (opened.size() >= kFolderWorthy)
-    folders.emplace(indexFolders());
   std::vector<Written> written(directories_.size());
   std::size_t next = 0;  // the next directory to write
   // Writes the blocks of the directories before `end`; `hits` are those of
@@ -144,9 +146,7 @@ void SearchRequest::evaluate(ResponseOutput& out) {
   OrderedJobs<std::vector<ListingSearch::Hit>> jobs;
   jobs.count = opened.size();
   jobs.threads = searchThreads(opened.size());
-  jobs.run = [&](std::size_t job) {
-    return hitsOf(directories_[opened[job]], query_, folders ? &*folders : nullptr);
-  };
+  jobs.run = [&](std::size_t job) { return hitsOf(directories_[opened[job]], query_, held); };
   jobs.emit = [&](std::size_t job, std::vector<ListingSearch::Hit>&& hits) {
     writeUpTo(opened[job] + 1, &hits);
   };

@@ -4,6 +4,7 @@
 #include <unordered_map>
 
 #include "index/index_path.h"
+#include "index/open_folders.h"
 #include "kstbase/dos_path.h"
 #include "summary/listing_words.h"
 #include "summary/summary_file.h"
@@ -32,6 +33,7 @@ SummaryLog openLog(const char* dosPath) {
 }  // namespace
 
 ListingSkipper::ListingSkipper(const std::vector<std::vector<std::string_view>>& requiredWords) {
+  heldFolders_.fill(kNotAsked);
   std::unordered_map<std::uint64_t, std::size_t> known;
   std::vector<std::uint64_t> hashes;
   for (const std::vector<std::string_view>& group : requiredWords) {
@@ -103,7 +105,20 @@ bool ListingSkipper::mayMatch(const Source& source, std::uint32_t slot) const {
   return false;
 }
 
-bool ListingSkipper::canSkip(std::string_view listingName) const {
+std::optional<summary_format::FileIdentity> ListingSkipper::indexIdentity(
+    std::string_view listingName, const OpenFolders* folders) const {
+  if (folders != nullptr) {
+    // The index folder of a listing follows from one character of its name.
+    int& folder = heldFolders_[static_cast<unsigned char>(listingName[7])];
+    if (folder == kNotAsked)
+      folder = folders->folder(literalDosPath(indexFolder(listingName)));
+    if (folder >= 0)
+      return fileIdentity(folder, indexFileName(listingName).c_str());
+  }
+  return fileIdentity(literalDosPath(indexPath(listingName)));
+}
+
+bool ListingSkipper::canSkip(std::string_view listingName, const OpenFolders* folders) const {
   if (!isPlainListingName(listingName))
     return false;  // no index path can be made of it
   // The entries for the listing, the latest first; the index is looked at
@@ -131,8 +146,7 @@ bool ListingSkipper::canSkip(std::string_view listingName) const {
   };
   if (first(skips) == nullptr)
     return false;
-  const std::optional<summary_format::FileIdentity> identity =
-      fileIdentity(literalDosPath(indexPath(listingName)));
+  const std::optional<summary_format::FileIdentity> identity = indexIdentity(listingName, folders);
   if (!identity)
     return false;
   const SourceSlot* current = first([&](const SourceSlot& entry) {

@@ -20,6 +20,7 @@
 // word. Nothing is written.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -27,6 +28,9 @@
 #include <unordered_map>
 #include <vector>
 
+#include "summary/summary_format.h"
+
+class OpenFolders;
 class SummaryFile;
 
 class ListingSkipper {
@@ -39,8 +43,9 @@ class ListingSkipper {
   ListingSkipper& operator=(const ListingSkipper&) = delete;
 
   // True when the index of the listing (a plain listing name) cannot give a
-  // hit for this request and need not be opened.
-  bool canSkip(std::string_view listingName) const;
+  // hit for this request and need not be opened. The index is looked at
+  // through `folders` when they hold its folder.
+  bool canSkip(std::string_view listingName, const OpenFolders* folders = nullptr) const;
 
  private:
   struct Source {
@@ -51,6 +56,8 @@ class ListingSkipper {
     std::uint32_t source, slot;
   };
   bool load(Source& source, const std::vector<std::uint64_t>& hashes);
+  std::optional<summary_format::FileIdentity> indexIdentity(std::string_view listingName,
+                                                            const OpenFolders* folders) const;
   bool mayMatch(const Source& source, std::uint32_t slot) const;
 
   std::vector<Source> sources_;           // the log's parts, latest first, then the summary
@@ -59,4 +66,8 @@ class ListingSkipper {
   std::unordered_map<std::string_view, std::vector<SourceSlot>> partSlots_;
   // Per group with required words, the indexes of its distinct words.
   std::vector<std::vector<std::size_t>> groups_;
+  // By the eighth character of a listing name: the descriptor of its index
+  // folder among the held ones, -1 when not held.
+  static constexpr int kNotAsked = -2;
+  mutable std::array<int, 256> heldFolders_;
 };

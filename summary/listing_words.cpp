@@ -96,8 +96,12 @@ std::optional<std::int32_t> treeRoot(std::string_view bytes) {
 }  // namespace
 
 std::optional<FileIdentity> fileIdentity(const std::string& linuxPath) {
+  return fileIdentity(AT_FDCWD, linuxPath.c_str());
+}
+
+std::optional<FileIdentity> fileIdentity(int folderFd, const char* path) {
   struct stat st;
-  if (::stat(linuxPath.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+  if (::fstatat(folderFd, path, &st, 0) != 0 || !S_ISREG(st.st_mode))
     return std::nullopt;
   return identityOf(st);
 }

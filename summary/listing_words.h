@@ -37,8 +37,10 @@ inline constexpr std::uint64_t kMaxSummarisedFileSize = 64ull << 20;
 std::optional<ListingWords> readListingWords(const std::string& linuxPath);
 
 // The identity of the file at `linuxPath` (stat, following links), or nothing
-// when there is no regular file.
+// when there is no regular file. With a folder descriptor, the path is
+// looked up from that folder (fstatat; one step instead of one a component).
 std::optional<summary_format::FileIdentity> fileIdentity(const std::string& linuxPath);
+std::optional<summary_format::FileIdentity> fileIdentity(int folderFd, const char* path);
 
 // The identity of the index file open at fd (fstat), or nothing when it is no
 // regular file, is empty, or is larger than kMaxSummarisedFileSize (as

@@ -5,6 +5,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
+
 #include "kstbase/fd_io.h"
 
 using namespace summary_format;
@@ -137,12 +140,16 @@ bool SummaryFile::readFront(std::size_t firstRead, std::uint64_t length, bool wh
     live += slotName(slot).empty() ? 0 : 1;
   if (live != liveCount_)
     return false;
+  sortedNames_.clear();
+  sortedNames_.reserve(liveCount_);
   for (std::uint32_t i = 0; i < liveCount_; ++i) {
     const std::uint32_t slot = get32(h + nameOrderAt_ + 4 * std::size_t{i});
     if (slot >= slotCount_ || slotName(slot).empty())
       return false;
-    if (i > 0 && slotName(get32(h + nameOrderAt_ + 4 * std::size_t{i - 1})) >= slotName(slot))
+    const NameKey key = nameKey(slotName(slot));
+    if (i > 0 && sortedNames_.back() >= key)
       return false;
+    sortedNames_.push_back(key);
   }
   std::uint64_t previous = frontSize;
   for (std::uint32_t b = 0; b <= bucketCount(); ++b) {
@@ -175,22 +182,31 @@ FileIdentity SummaryFile::slotIdentity(std::uint32_t slot) const {
           get32(s + kSlotChangeNanosAt)};
 }
 
+// A name of at most kNameSize bytes, none of them zero: its bytes as two
+// big-endian numbers, zero bytes behind. Two names compare as their keys do.
+SummaryFile::NameKey SummaryFile::nameKey(std::string_view name) {
+  static_assert(kNameSize == 16, "a name key holds 16 bytes");
+  unsigned char bytes[kNameSize] = {};
+  std::memcpy(bytes, name.data(), name.size());
+  auto bigEndian = [](const unsigned char* p) {
+    std::uint64_t value;
+    std::memcpy(&value, p, 8);
+    if constexpr (std::endian::native == std::endian::little)
+      value = __builtin_bswap64(value);
+    return value;
+  };
+  return {bigEndian(bytes), bigEndian(bytes + 8)};
+}
+
 std::optional<std::uint32_t> SummaryFile::liveSlot(std::string_view name) const {
+  if (name.empty() || name.size() > kNameSize || name.find('\0') != std::string_view::npos)
+    return std::nullopt;  // no slot holds such a name
+  const NameKey key = nameKey(name);
+  const auto found = std::lower_bound(sortedNames_.begin(), sortedNames_.end(), key);
+  if (found == sortedNames_.end() || *found != key)
+    return std::nullopt;
   const auto* order = reinterpret_cast<const unsigned char*>(front_.data()) + nameOrderAt_;
-  std::uint32_t low = 0, high = liveCount_;
-  while (low < high) {
-    const std::uint32_t mid = low + (high - low) / 2;
-    const std::uint32_t slot = get32(order + 4 * std::size_t{mid});
-    const std::string_view found = slotName(slot);
-    if (found == name)
-      return slot;
-    if (found < name) {
-      low = mid + 1;
-    } else {
-      high = mid;
-    }
-  }
-  return std::nullopt;
+  return get32(order + 4 * static_cast<std::size_t>(found - sortedNames_.begin()));
 }
 
 bool SummaryFile::readRegion(std::uint32_t bucket, std::string& entries) const {

@@ -77,6 +77,15 @@ class SummaryFile {
   unsigned bucketBits_ = 0;
   std::uint64_t fileSize_ = 0;
   std::size_t nameOrderAt_ = 0, bucketTableAt_ = 0;
+  // The live slots' names in name order, each as two numbers that compare as
+  // the name does (nameKey); taken while the front is checked, so that a
+  // lookup compares numbers and nothing else.
+  struct NameKey {
+    std::uint64_t high, low;
+    auto operator<=>(const NameKey&) const = default;
+  };
+  static NameKey nameKey(std::string_view name);
+  std::vector<NameKey> sortedNames_;
 };
 
 struct SummaryLog {

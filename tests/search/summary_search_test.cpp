@@ -11,6 +11,7 @@
 
 #include "index/index_file.h"
 #include "index/index_path.h"
+#include "index/open_folders.h"
 #include "kstbase/dos_path.h"
 #include "search/search_request.h"
 #include "summary/listing_skipper.h"
@@ -73,9 +74,15 @@ class SummarySearchTest : public SearchFixture {
     return {with, without};
   }
 
+  // Whether the listing's index is left closed; the same whether its index
+  // is looked at by its path or from the held index folders.
   static bool skips(const std::vector<std::vector<std::string_view>>& groups,
                     std::string_view listing) {
-    return ListingSkipper(groups).canSkip(listing);
+    const ListingSkipper skipper(groups);
+    const OpenFolders folders(indexFolders());
+    const bool skipped = skipper.canSkip(listing);
+    EXPECT_EQ(skipper.canSkip(listing, &folders), skipped) << listing;
+    return skipped;
   }
 };
 

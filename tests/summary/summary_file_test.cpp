@@ -75,6 +75,32 @@ TEST_F(SummaryFileTest, WritesTheDrawnExample) {
   EXPECT_TRUE(slots.empty());
 }
 
+// A listing is found by its exact name: names that are prefixes of one
+// another, bytes above 0x7F (which sort after letters), the longest name a
+// slot holds; never by a prefix, a longer name or one with a zero byte.
+TEST_F(SummaryFileTest, FindsAListingByItsExactNameOnly) {
+  const std::vector<std::string> names = {"QL000001",   "QL0000011",        "QL00001\xE9",
+                                          "ql000001",   "QL000001ABCDEFGH", "QL000001ABCDEFG",
+                                          "\xFFQL00000"};
+  std::vector<SummaryListing> run;
+  for (std::size_t i = 0; i < names.size(); ++i)
+    run.push_back(listing(names[i], {wordHash("w" + std::to_string(i))}, 100 + i));
+  ASSERT_EQ(write(0, std::move(run)), SummaryWrite::Written);
+  std::unique_ptr<SummaryFile> file = SummaryFile::open(path(0));
+  ASSERT_TRUE(file);
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    const std::optional<std::uint32_t> slot = file->liveSlot(names[i]);
+    ASSERT_TRUE(slot) << names[i];
+    EXPECT_EQ(file->slotIdentity(*slot).inode, 100 + i) << names[i];
+  }
+  for (std::string_view absent :
+       {"QL00000", "QL0000012", "QL000001ABCDEFGHI", "QL00001\xE8", "", "QL000001ABCDEF"}) {
+    EXPECT_FALSE(file->liveSlot(absent)) << absent;
+  }
+  EXPECT_FALSE(file->liveSlot(std::string_view("QL000001\0X", 10)));
+  EXPECT_FALSE(file->liveSlot(std::string_view("QL000001\0", 9)));
+}
+
 // Runs of random listings over a few words (so that lists grow into bitmaps),
 // a listing often recorded again (so that slots are freed and compacted),
 // against a model of what the summary must hold. Runs go to an additions file

@@ -16,7 +16,7 @@ int openFrom(const OpenFolders* folders, const std::string& path, int flags) {
   if (folders == nullptr)
     return openRetrying(path, flags);
   const auto [folder, name] = folders->locate(path);
-  return openRetrying(folder >= 0 ? folder : AT_FDCWD, name, flags);
+  return openRetrying(folder, name, flags);
 }
 
 // Opens for update; creates the file only when nothing exists under the path.

@@ -10,7 +10,9 @@ namespace {
 constexpr const char* kIndexExtension = ".NDX";
 
 std::string pathFor(std::string_view listingName, const char* extension) {
-  std::string path = indexFolder(listingName);
+  KST_CHECK(listingName.size() >= 8);
+  std::string path = "INDEXES\\";
+  path += listingName[7];
   path += '\\';
   path += listingName;
   path += extension;
@@ -31,13 +33,6 @@ const std::vector<std::string>& indexFolders() {
 
 std::string indexPath(std::string_view listingName) {
   return pathFor(listingName, kIndexExtension);
-}
-
-std::string indexFolder(std::string_view listingName) {
-  KST_CHECK(listingName.size() >= 8);
-  std::string folder = "INDEXES\\";
-  folder += listingName[7];
-  return folder;
 }
 
 std::string indexFileName(std::string_view listingName) {

@@ -19,11 +19,10 @@
 const std::vector<std::string>& indexFolders();
 
 // The ".NDX" path of a listing (the caller guarantees name.size() >= 8), and
-// the ".$$$" twin under which an index is built; the folder of both, and the
-// ".NDX" file's name in it.
+// the ".$$$" twin under which an index is built; the ".NDX" file's name in
+// its folder.
 std::string indexPath(std::string_view listingName);
 std::string buildingIndexPath(std::string_view listingName);
-std::string indexFolder(std::string_view listingName);
 std::string indexFileName(std::string_view listingName);
 
 // A listing name that may become a path: at least 8 characters (the 8th picks

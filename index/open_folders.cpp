@@ -22,16 +22,11 @@ OpenFolders::~OpenFolders() {
 std::pair<int, const char*> OpenFolders::locate(const std::string& literalPath) const {
   const std::size_t slash = literalPath.rfind('/');
   if (slash != std::string::npos && slash + 1 < literalPath.size()) {
-    if (const int fd = folder(std::string_view(literalPath.data(), slash)); fd >= 0)
-      return {fd, literalPath.c_str() + slash + 1};
+    const std::string_view folder(literalPath.data(), slash);
+    for (const auto& [literal, fd] : folders_) {
+      if (literal == folder)
+        return {fd, literalPath.c_str() + slash + 1};
+    }
   }
-  return {-1, literalPath.c_str()};
-}
-
-int OpenFolders::folder(std::string_view literalFolder) const {
-  for (const auto& [literal, fd] : folders_) {
-    if (literal == literalFolder)
-      return fd;
-  }
-  return -1;
+  return {AT_FDCWD, literalPath.c_str()};
 }

@@ -9,7 +9,6 @@
 #pragma once
 
 #include <string>
-#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -24,10 +23,9 @@ class OpenFolders {
 
   // For a path as written ("INDEXES/3/QL000073.NDX"): the descriptor of the
   // held folder it lies in directly and the name in it ("QL000073.NDX");
-  // -1 and the whole path when that folder is not held.
+  // AT_FDCWD and the whole path when that folder is not held. Either way a
+  // pair for openat() and fstatat().
   std::pair<int, const char*> locate(const std::string& literalPath) const;
-  // The descriptor of the folder as written ("INDEXES/3"), -1 when not held.
-  int folder(std::string_view literalFolder) const;
 
  private:
   std::vector<std::pair<std::string, int>> folders_;  // as written, descriptor

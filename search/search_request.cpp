@@ -99,7 +99,6 @@ void SearchRequest::readRequest(const std::string& name) {
 
 void SearchRequest::evaluate(ResponseOutput& out) {
   consoleLog() << "Checking Indexes." << ConsoleLog::endl;
-  const ListingSkipper summary(requiredWords(query_));
   // Taking the index folders costs about what looking up a few dozen indexes
   // from them saves: worth it only for many.
   constexpr std::size_t kFolderWorthy = 64;
@@ -107,6 +106,7 @@ void SearchRequest::evaluate(ResponseOutput& out) {
   if (directories_.size() >= kFolderWorthy)
     folders.emplace(indexFolders());
   const OpenFolders* held = folders ? &*folders : nullptr;
+  const ListingSkipper summary(requiredWords(query_), held);
   // Each listing's index is opened once, when first named, unless the
   // summary shows that it cannot give a hit; a listing named again gets the
   // hit lines written for it the first time.
@@ -118,7 +118,7 @@ void SearchRequest::evaluate(ResponseOutput& out) {
     for (std::size_t d = 0; d < directories_.size(); ++d) {
       auto [earlier, added] = first.try_emplace(directories_[d].name, d);
       firstNamed[d] = earlier->second;
-      if (added && !summary.canSkip(directories_[d].name, held))
+      if (added && !summary.canSkip(directories_[d].name))
         opened.push_back(d);
     }
   }

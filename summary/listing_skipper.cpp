@@ -1,5 +1,7 @@
 #include "summary/listing_skipper.h"
 
+#include <fcntl.h>
+
 #include <optional>
 #include <unordered_map>
 
@@ -12,27 +14,25 @@
 
 namespace {
 
-// The file as written, or found without regard to case.
-std::unique_ptr<SummaryFile> openSummary(const char* dosPath) {
+// The file as written when `open` finds it there (`found`), else the file
+// found without regard to case: asked as written first, as an index is, and
+// resolved only when that finds nothing.
+template <class Opened>
+Opened openAsWritten(const char* dosPath, Opened (*open)(const std::string&),
+                     bool (*found)(const Opened&)) {
   const std::string literal = literalDosPath(dosPath);
-  if (std::unique_ptr<SummaryFile> file = SummaryFile::open(literal))
-    return file;
+  Opened opened = open(literal);
+  if (found(opened))
+    return opened;
   const std::string resolved = resolveDosPath(dosPath);
-  return resolved == literal ? nullptr : SummaryFile::open(resolved);
-}
-
-SummaryLog openLog(const char* dosPath) {
-  const std::string literal = literalDosPath(dosPath);
-  SummaryLog log = SummaryFile::openLog(literal);
-  if (log.fileBytes > 0)
-    return log;
-  const std::string resolved = resolveDosPath(dosPath);
-  return resolved == literal ? std::move(log) : SummaryFile::openLog(resolved);
+  return resolved == literal ? std::move(opened) : open(resolved);
 }
 
 }  // namespace
 
-ListingSkipper::ListingSkipper(const std::vector<std::vector<std::string_view>>& requiredWords) {
+ListingSkipper::ListingSkipper(const std::vector<std::vector<std::string_view>>& requiredWords,
+                               const OpenFolders* folders)
+    : folders_(folders) {
   heldFolders_.fill(kNotAsked);
   std::unordered_map<std::uint64_t, std::size_t> known;
   std::vector<std::uint64_t> hashes;
@@ -49,11 +49,15 @@ ListingSkipper::ListingSkipper(const std::vector<std::vector<std::string_view>>&
     }
   }
   // The log's parts, the latest first, then the summary.
-  SummaryLog log = openLog(summary_store::kAdditionsPath);
+  SummaryLog log =
+      openAsWritten<SummaryLog>(summary_store::kAdditionsPath, &SummaryFile::openLog,
+                                [](const SummaryLog& opened) { return opened.fileBytes > 0; });
   std::vector<std::unique_ptr<SummaryFile>> files;
   for (auto part = log.parts.rbegin(); part != log.parts.rend(); ++part)
     files.push_back(std::move(*part));
-  files.push_back(openSummary(summary_store::kSummaryPath));
+  files.push_back(openAsWritten<std::unique_ptr<SummaryFile>>(
+      summary_store::kSummaryPath, &SummaryFile::open,
+      [](const std::unique_ptr<SummaryFile>& opened) { return opened != nullptr; }));
   for (std::size_t i = 0; i < files.size(); ++i) {
     Source source{std::move(files[i]), {}};
     if (!source.file || !load(source, hashes))
@@ -106,19 +110,20 @@ bool ListingSkipper::mayMatch(const Source& source, std::uint32_t slot) const {
 }
 
 std::optional<summary_format::FileIdentity> ListingSkipper::indexIdentity(
-    std::string_view listingName, const OpenFolders* folders) const {
-  if (folders != nullptr) {
-    // The index folder of a listing follows from one character of its name.
+    std::string_view listingName) const {
+  if (folders_ != nullptr) {
+    // The index folder of a listing follows from one character of its name:
+    // it is looked up among the held ones once for each character.
     int& folder = heldFolders_[static_cast<unsigned char>(listingName[7])];
     if (folder == kNotAsked)
-      folder = folders->folder(literalDosPath(indexFolder(listingName)));
-    if (folder >= 0)
+      folder = folders_->locate(literalDosPath(indexPath(listingName))).first;
+    if (folder != AT_FDCWD)
       return fileIdentity(folder, indexFileName(listingName).c_str());
   }
   return fileIdentity(literalDosPath(indexPath(listingName)));
 }
 
-bool ListingSkipper::canSkip(std::string_view listingName, const OpenFolders* folders) const {
+bool ListingSkipper::canSkip(std::string_view listingName) const {
   if (!isPlainListingName(listingName))
     return false;  // no index path can be made of it
   // The entries for the listing, the latest first; the index is looked at
@@ -146,7 +151,7 @@ bool ListingSkipper::canSkip(std::string_view listingName, const OpenFolders* fo
   };
   if (first(skips) == nullptr)
     return false;
-  const std::optional<summary_format::FileIdentity> identity = indexIdentity(listingName, folders);
+  const std::optional<summary_format::FileIdentity> identity = indexIdentity(listingName);
   if (!identity)
     return false;
   const SourceSlot* current = first([&](const SourceSlot& entry) {

@@ -36,16 +36,18 @@ class SummaryFile;
 class ListingSkipper {
  public:
   // requiredWords: for each group of the request, its required words as the
-  // query holds them. The summary is that of the current folder.
-  explicit ListingSkipper(const std::vector<std::vector<std::string_view>>& requiredWords);
+  // query holds them. The summary is that of the current folder. An index is
+  // looked at from its folder when `folders` (which must outlive the skipper)
+  // hold it.
+  explicit ListingSkipper(const std::vector<std::vector<std::string_view>>& requiredWords,
+                          const OpenFolders* folders = nullptr);
   ~ListingSkipper();
   ListingSkipper(const ListingSkipper&) = delete;
   ListingSkipper& operator=(const ListingSkipper&) = delete;
 
   // True when the index of the listing (a plain listing name) cannot give a
-  // hit for this request and need not be opened. The index is looked at
-  // through `folders` when they hold its folder.
-  bool canSkip(std::string_view listingName, const OpenFolders* folders = nullptr) const;
+  // hit for this request and need not be opened. Asked from one thread.
+  bool canSkip(std::string_view listingName) const;
 
  private:
   struct Source {
@@ -56,8 +58,7 @@ class ListingSkipper {
     std::uint32_t source, slot;
   };
   bool load(Source& source, const std::vector<std::uint64_t>& hashes);
-  std::optional<summary_format::FileIdentity> indexIdentity(std::string_view listingName,
-                                                            const OpenFolders* folders) const;
+  std::optional<summary_format::FileIdentity> indexIdentity(std::string_view listingName) const;
   bool mayMatch(const Source& source, std::uint32_t slot) const;
 
   std::vector<Source> sources_;           // the log's parts, latest first, then the summary
@@ -66,8 +67,9 @@ class ListingSkipper {
   std::unordered_map<std::string_view, std::vector<SourceSlot>> partSlots_;
   // Per group with required words, the indexes of its distinct words.
   std::vector<std::vector<std::size_t>> groups_;
+  const OpenFolders* folders_;
   // By the eighth character of a listing name: the descriptor of its index
-  // folder among the held ones, -1 when not held.
+  // folder in folders_, AT_FDCWD when not held there.
   static constexpr int kNotAsked = -2;
   mutable std::array<int, 256> heldFolders_;
 };

@@ -144,9 +144,10 @@ bool SummaryFile::readFront(std::size_t firstRead, std::uint64_t length, bool wh
   sortedNames_.reserve(liveCount_);
   for (std::uint32_t i = 0; i < liveCount_; ++i) {
     const std::uint32_t slot = get32(h + nameOrderAt_ + 4 * std::size_t{i});
-    if (slot >= slotCount_ || slotName(slot).empty())
+    const std::string_view name = slot < slotCount_ ? slotName(slot) : std::string_view();
+    if (name.empty())
       return false;
-    const NameKey key = nameKey(slotName(slot));
+    const NameKey key = nameKey(name);
     if (i > 0 && sortedNames_.back() >= key)
       return false;
     sortedNames_.push_back(key);

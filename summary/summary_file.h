@@ -92,4 +92,12 @@ struct SummaryLog {
   std::vector<std::unique_ptr<SummaryFile>> parts;  // in file order
   std::uint64_t soundBytes = 0;                     // where the last sound part ends
   std::uint64_t fileBytes = 0;                      // the length of the file when read
+
+  // The parts, in file order, as writeSummary takes them.
+  std::vector<const SummaryFile*> files() const {
+    std::vector<const SummaryFile*> list;
+    for (const std::unique_ptr<SummaryFile>& part : parts)
+      list.push_back(part.get());
+    return list;
+  }
 };

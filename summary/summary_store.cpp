@@ -130,9 +130,7 @@ bool commit(std::vector<SummaryListing> listings) {
   }
   const SummaryLog log = fd >= 0 ? SummaryFile::readLog(fd) : SummaryLog{};
   const std::uint64_t additionsBytes = log.soundBytes + estimatedBytes(listings);
-  std::vector<const SummaryFile*> parts;
-  for (const std::unique_ptr<SummaryFile>& part : log.parts)
-    parts.push_back(part.get());
+  const std::vector<const SummaryFile*> parts = log.files();
   if (fd >= 0 && base && additionsBytes <= base->fileSize()) {
     if (log.parts.size() >= kMaxParts) {
       // The log's parts and the new listings merged into a log of one part.

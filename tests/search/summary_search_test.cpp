@@ -78,10 +78,9 @@ class SummarySearchTest : public SearchFixture {
   // is looked at by its path or from the held index folders.
   static bool skips(const std::vector<std::vector<std::string_view>>& groups,
                     std::string_view listing) {
-    const ListingSkipper skipper(groups);
     const OpenFolders folders(indexFolders());
-    const bool skipped = skipper.canSkip(listing);
-    EXPECT_EQ(skipper.canSkip(listing, &folders), skipped) << listing;
+    const bool skipped = ListingSkipper(groups).canSkip(listing);
+    EXPECT_EQ(ListingSkipper(groups, &folders).canSkip(listing), skipped) << listing;
     return skipped;
   }
 };

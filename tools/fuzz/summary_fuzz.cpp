@@ -153,13 +153,10 @@ void tryAsLog(const std::string& bytes) {
   const SummaryLog parts = SummaryFile::openLog(kLog);
   if (parts.soundBytes > parts.fileBytes || parts.parts.size() > 2)
     fuzz::fail("the log has parts beyond its end");
-  std::vector<const SummaryFile*> additions;
-  for (const std::unique_ptr<SummaryFile>& part : parts.parts)
-    additions.push_back(part.get());
   const int fd = ::open(kMerged, O_WRONLY | O_CREAT | O_TRUNC, 0644);
   if (fd < 0)
     fuzz::fail("cannot create the merged file");
-  const SummaryWrite result = writeSummary(fd, nullptr, additions, {});
+  const SummaryWrite result = writeSummary(fd, nullptr, parts.files(), {});
   ::close(fd);
   if (result == SummaryWrite::Written && !SummaryFile::open(kMerged))
     fuzz::fail("a merged log does not open");
